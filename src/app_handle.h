@@ -1,0 +1,37 @@
+#pragma once
+// What the core needs of the running application: the managed state, events to the pages, the
+// main thread and the worker pool. The shell implements it on GTK; tests implement it in memory.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+namespace terrace {
+
+struct AppState;
+
+class AppHandle {
+public:
+    virtual ~AppHandle() = default;
+
+    // The state registered by setup_app. Throws AppError::custom before it is registered, which
+    // cannot happen for a page call: setup_app runs first on the same thread.
+    virtual AppState& state() = 0;
+
+    // Delivers an event to every page. Any thread; the payload travels as JSON, never as script.
+    virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
+
+    // Runs `work` on the main thread. Any thread; never blocks.
+    virtual void post_to_main(std::function<void()> work) = 0;
+
+    // Runs `work` on the worker pool, detached. Any thread.
+    virtual void spawn(std::function<void()> work) = 0;
+
+    // The application data directory, when it can be resolved.
+    virtual std::optional<std::filesystem::path> data_dir() const = 0;
+};
+
+} // namespace terrace

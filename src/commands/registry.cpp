@@ -1,0 +1,12 @@
+#include "commands/dispatcher.h"
+
+namespace terrace {
+
+// Each subsystem adds its commands from its own file; a name that no landed subsystem serves is
+// refused like any unknown name.
+void register_all_commands(Dispatcher& dispatcher)
+{
+    (void)dispatcher;
+}
+
+} // namespace terrace

@@ -1,0 +1,24 @@
+#pragma once
+// Where the application keeps its database, log and store file.
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+
+namespace terrace {
+
+inline constexpr const char* kAppIdentifier = "com.terrace.app";
+inline constexpr const char* kProductName = "Terrace";
+inline constexpr const char* kAppVersion = "0.1.3";
+
+using EnvLookup = std::function<const char*(const char*)>;
+
+// XDG_DATA_HOME when it is set, not empty and absolute; else ".local/share" in the home directory
+// (HOME when set and not empty, else the password database); joined with the identifier.
+// Nothing when no home directory can be found.
+std::optional<std::filesystem::path> resolve_app_data_dir(const EnvLookup& env = nullptr);
+
+// The home directory as above (HOME, else the password database).
+std::optional<std::filesystem::path> resolve_home_dir(const EnvLookup& env = nullptr);
+
+} // namespace terrace

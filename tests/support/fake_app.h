@@ -1,0 +1,73 @@
+#pragma once
+// An in-memory application handle for core tests: a real AppState on a real SQLite file, a real
+// worker pool, and a record of the events emitted. The "main thread" is simulated by running
+// posted work inline.
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app_error.h"
+#include "app_handle.h"
+#include "state.h"
+#include "worker_pool.h"
+
+namespace terrace::testing {
+
+class FakeApp : public AppHandle {
+public:
+    explicit FakeApp(std::unique_ptr<AppState> state = nullptr, std::filesystem::path data_dir = {})
+        : m_state(std::move(state)), m_data_dir(std::move(data_dir))
+    {
+    }
+    ~FakeApp() override { m_pool.join(); }
+
+    AppState& state() override
+    {
+        if (!m_state)
+            throw AppError::custom("state not registered");
+        return *m_state;
+    }
+    void set_state(std::unique_ptr<AppState> state) { m_state = std::move(state); }
+
+    void emit(const std::string& event, const nlohmann::json& payload) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_events.emplace_back(event, payload);
+        m_changed.notify_all();
+    }
+    void post_to_main(std::function<void()> work) override { work(); }
+    void spawn(std::function<void()> work) override { m_pool.spawn(std::move(work)); }
+    std::optional<std::filesystem::path> data_dir() const override
+    {
+        if (m_data_dir.empty())
+            return std::nullopt;
+        return m_data_dir;
+    }
+
+    std::vector<std::pair<std::string, nlohmann::json>> events()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_events;
+    }
+
+    // Waits until `count` events have been emitted or the time-out passes.
+    bool wait_for_events(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_events.size() >= count; });
+    }
+
+private:
+    std::unique_ptr<AppState> m_state;
+    std::filesystem::path m_data_dir;
+    WorkerPool m_pool{4};
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::vector<std::pair<std::string, nlohmann::json>> m_events;
+};
+
+} // namespace terrace::testing
