@@ -1,40 +1,28 @@
 // The locked connection: serialised use from many threads and the poisoned lock.
 
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "app_error.h"
 #include "database/database.h"
+#include "temp_dir.h"
 
 namespace terrace {
 namespace {
-
-namespace fs = std::filesystem;
 
 class DatabaseTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "terrace-database-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        auto connection = Connection::open((m_dir / "app.db").string());
+        auto connection = Connection::open((m_dir.path() / "app.db").string());
         connection.exec("CREATE TABLE counter (id INTEGER PRIMARY KEY, n INTEGER NOT NULL);"
                         "INSERT INTO counter VALUES (1, 0)");
         m_db.emplace(std::move(connection));
-    }
-    void TearDown() override
-    {
-        m_db.reset();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
 
     std::int64_t counter()
@@ -46,7 +34,7 @@ protected:
         });
     }
 
-    fs::path m_dir;
+    testing::TempDir m_dir;
     std::optional<Database> m_db;
 };
 

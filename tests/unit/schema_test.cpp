@@ -9,38 +9,20 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app_error.h"
 #include "database/schema.h"
 #include "database/sqlite.h"
+#include "temp_dir.h"
 
 namespace terrace {
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "terrace-schema-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        fs::remove_all(m_path, ignored);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using testing::TempDir;
 
 // The first column of the first row as text ("NULL" for NULL, "" for no row).
 std::string query_text(Connection& connection, const std::string& sql)

@@ -2,36 +2,20 @@
 
 #include <climits>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include "app_error.h"
 #include "database/sqlite.h"
+#include "temp_dir.h"
 
 namespace terrace {
 namespace {
 
-namespace fs = std::filesystem;
-
 class SqliteTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "terrace-sqlite-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_connection.emplace(Connection::open((m_dir / "test.db").string()));
-    }
-    void TearDown() override
-    {
-        m_connection.reset();
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
     Connection& db() { return *m_connection; }
 
     std::int64_t count(const char* table)
@@ -41,8 +25,8 @@ protected:
         return query.integer(0);
     }
 
-    fs::path m_dir;
-    std::optional<Connection> m_connection;
+    testing::TempDir m_dir;
+    std::optional<Connection> m_connection{Connection::open((m_dir.path() / "test.db").string())};
 };
 
 // Which reader accepts which stored value; a refusal is a Database error naming the column.
