@@ -90,8 +90,8 @@ void create_favorites(Connection& connection)
     )sql");
 }
 
-// match_id refers to matches.id by convention only: a pick must survive a schedule re-import
-// that replaces the match rows.
+// match_id names a row of matches by convention only; no table of the schema declares a foreign
+// key, so foreign-key enforcement being on never refuses or removes a row.
 void create_predictions(Connection& connection)
 {
     connection.exec(R"sql(
