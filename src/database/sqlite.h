@@ -32,17 +32,19 @@ public:
     void exec(std::string_view sql);
     Statement prepare(std::string_view sql);
     // Runs `body` inside BEGIN IMMEDIATE ... COMMIT; anything thrown rolls back and propagates.
+    // A COMMIT that fails (a deferred constraint, a full disk) can leave the transaction open, and
+    // every later BEGIN on this connection would then fail; it is rolled back as well.
     template <class Body>
     void transaction(Body&& body)
     {
         exec("BEGIN IMMEDIATE");
         try {
             body();
+            exec("COMMIT");
         } catch (...) {
             rollback_quietly();
             throw;
         }
-        exec("COMMIT");
     }
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
