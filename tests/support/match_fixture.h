@@ -1,7 +1,7 @@
 #pragma once
-// A real SQLite file in a fresh temporary directory holding the match-data tables (teams,
-// matches, favorites) with the production column definitions, plus compact writers for test
-// rows. The application handle around it is a FakeApp, so command bodies can run against it.
+// A real app.db in a fresh temporary directory, migrated like the application's own, plus
+// compact writers for test rows. The application handle around it is a FakeApp, so command
+// bodies can run against it.
 
 #include <cstdint>
 #include <cstdlib>
@@ -10,42 +10,13 @@
 #include <optional>
 #include <string>
 
+#include "database/schema.h"
 #include "database/sqlite.h"
 #include "fake_app.h"
 #include "state.h"
+#include "temp_dir.h"
 
 namespace terrace::testing {
-
-// The tables exactly as the schema's migrations create them.
-inline constexpr const char* kMatchTablesSql = R"sql(
-CREATE TABLE IF NOT EXISTS teams (
-    code TEXT PRIMARY KEY,
-    name_zh TEXT NOT NULL,
-    name_en TEXT NOT NULL,
-    group_name TEXT NOT NULL DEFAULT '',
-    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE TABLE IF NOT EXISTS matches (
-    id INTEGER PRIMARY KEY,
-    utc_kickoff TEXT NOT NULL,
-    stage TEXT NOT NULL DEFAULT 'group',
-    group_name TEXT NOT NULL DEFAULT '',
-    home TEXT NOT NULL DEFAULT '',
-    away TEXT NOT NULL DEFAULT '',
-    home_score INTEGER DEFAULT NULL,
-    away_score INTEGER DEFAULT NULL,
-    status TEXT NOT NULL DEFAULT 'SCHEDULED',
-    venue TEXT NOT NULL DEFAULT '',
-    updated_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-CREATE INDEX IF NOT EXISTS idx_matches_kickoff ON matches(utc_kickoff);
-CREATE INDEX IF NOT EXISTS idx_matches_group ON matches(group_name);
-CREATE INDEX IF NOT EXISTS idx_matches_stage ON matches(stage);
-CREATE TABLE IF NOT EXISTS favorites (
-    team_code TEXT PRIMARY KEY,
-    created_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-)sql";
 
 // One match row; the defaults are those of the table. Rows read short with the builders:
 // MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").in_group("A").scored(2, 1).with_status("FINISHED").
@@ -97,8 +68,6 @@ struct MatchRow {
     std::string venue;
 };
 
-inline void create_match_tables(Connection& connection) { connection.exec(kMatchTablesSql); }
-
 inline void insert_team(Connection& connection, const std::string& code, const std::string& name_zh,
                         const std::string& name_en, const std::string& group)
 {
@@ -128,36 +97,12 @@ inline void insert_match(Connection& connection, const MatchRow& row)
         .run();
 }
 
-// A temporary directory removed with everything in it when the object goes.
-class TempDir {
-public:
-    TempDir()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "terrace-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-// app.db in a temporary directory with the match tables, behind a FakeApp.
+// app.db in a temporary directory, migrated to the current schema, behind a FakeApp.
 class MatchDatabase {
 public:
     MatchDatabase()
     {
-        auto connection = Connection::open((m_dir.path() / "app.db").string());
-        create_match_tables(connection);
+        auto connection = open_app_database(m_dir.path() / "app.db");
         m_app = std::make_unique<FakeApp>(std::make_unique<AppState>(std::move(connection)), m_dir.path());
     }
 
