@@ -1,5 +1,6 @@
 #include "commands/analysis.h"
 #include "commands/dispatcher.h"
+#include "commands/schedule.h"
 
 namespace terrace {
 
@@ -7,6 +8,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
+    register_schedule_commands(dispatcher);
     register_analysis_commands(dispatcher);
 }
 
