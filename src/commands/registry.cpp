@@ -1,3 +1,4 @@
+#include "commands/analysis.h"
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
 
@@ -8,6 +9,7 @@ namespace terrace {
 void register_all_commands(Dispatcher& dispatcher)
 {
     register_schedule_commands(dispatcher);
+    register_analysis_commands(dispatcher);
 }
 
 } // namespace terrace
