@@ -1,6 +1,5 @@
 #pragma once
-// The table of the user's picks as the schema's migration creates it, added to the match tables
-// of a MatchDatabase, plus a writer for hand-made rows.
+// Writers and readers of the user's picks for tests on a MatchDatabase.
 
 #include <cstdint>
 #include <string>
@@ -9,19 +8,9 @@
 
 namespace terrace::testing {
 
-inline constexpr const char* kPredictionsTableSql = R"sql(
-CREATE TABLE IF NOT EXISTS predictions (
-    match_id INTEGER PRIMARY KEY,
-    pick TEXT NOT NULL,
-    created_at TEXT NOT NULL DEFAULT (datetime('now'))
-);
-)sql";
-
-// A MatchDatabase that also holds the predictions table.
+// A MatchDatabase with helpers for the predictions table.
 class PredictionDatabase : public MatchDatabase {
 public:
-    PredictionDatabase() { exec(kPredictionsTableSql); }
-
     void add_pick(std::int64_t match_id, const std::string& pick)
     {
         db().with([&](Connection& connection) {
