@@ -1,4 +1,5 @@
 #include "commands/analysis.h"
+#include "commands/config.h"
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
 
@@ -8,6 +9,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
+    register_config_commands(dispatcher);
     register_schedule_commands(dispatcher);
     register_analysis_commands(dispatcher);
 }
