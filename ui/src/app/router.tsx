@@ -1,0 +1,32 @@
+import { createBrowserRouter, Navigate, type RouteObject } from 'react-router';
+import { AppLayout } from '../layout/AppLayout';
+
+/** Paths of the pages shown in the layout's content area. */
+export const PAGE_PATHS = [
+  '/overview',
+  '/scores',
+  '/schedule',
+  '/standings',
+  '/bracket',
+  '/teams',
+  '/analysis',
+  '/predict',
+  '/settings',
+  '/about',
+] as const;
+
+// Each page mounts its own element here as it is built.
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+
+export const routes: RouteObject[] = [
+  {
+    path: '/',
+    element: <AppLayout />,
+    children: [
+      { index: true, element: <Navigate to="/overview" replace /> },
+      ...PAGE_PATHS.map((path) => ({ path, element: PAGE_ELEMENTS[path] ?? null })),
+    ],
+  },
+];
+
+export const createAppRouter = () => createBrowserRouter(routes);
