@@ -33,7 +33,7 @@ export class ErrorBoundary extends Component<Props, State> {
         title="页面出错了"
         subTitle={typeof message === 'string' && message ? message : '未知错误'}
         extra={
-          <Button type="primary" onClick={this.retry}>
+          <Button type="primary" autoInsertSpace={false} onClick={this.retry}>
             重试
           </Button>
         }

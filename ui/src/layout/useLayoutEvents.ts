@@ -24,7 +24,7 @@ function showScheduleError(payload: unknown) {
     description: scheduleErrorDescription(payload),
     duration: 0,
     closable: true,
-    actions: createElement(Button, { type: 'primary', size: 'small', onClick: retry }, '重试'),
+    actions: createElement(Button, { type: 'primary', size: 'small', autoInsertSpace: false, onClick: retry }, '重试'),
   });
 }
 
