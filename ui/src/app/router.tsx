@@ -34,6 +34,8 @@ export const routes: RouteObject[] = [
     children: [
       { index: true, element: <Navigate to="/overview" replace /> },
       ...PAGE_PATHS.map((path) => ({ path, element: PAGE_ELEMENTS[path] ?? null })),
+      // Any other path keeps the layout with an empty content area.
+      { path: '*', element: null },
     ],
   },
 ];

@@ -133,12 +133,12 @@ describe('updateStore', () => {
     expect(useUpdateStore.getState()).toMatchObject({ modalOpen: false, update: { version: '0.2.0' } });
   });
 
-  it.each([
+  it.each<[string, () => unknown, boolean, 'success' | 'warning' | null, string | null]>([
     ['no update, asked by the user', () => null, false, 'success', '当前已是最新版本'],
     ['a failure, asked by the user', () => Promise.reject({ code: 'X', message: 'offline' }), false, 'warning', '检查更新失败: offline'],
     ['no update, silent', () => null, true, null, null],
     ['a failure, silent', () => Promise.reject('offline'), true, null, null],
-  ] as const)('%s', async (_label, answer, silent, kind, text) => {
+  ])('%s', async (_label, answer, silent, kind, text) => {
     const success = vi.spyOn(message, 'success').mockImplementation(() => (() => {}) as never);
     const warning = vi.spyOn(message, 'warning').mockImplementation(() => (() => {}) as never);
     native.handle('shell:updater.check', answer);
