@@ -14,7 +14,6 @@ namespace terrace {
 
 class AppError;
 
-inline constexpr const char* kAiProfileKey = "ai_profile";
 inline constexpr const char* kProviderAnthropic = "anthropic";
 inline constexpr const char* kProviderOpenAiCompatible = "openai_compatible";
 
