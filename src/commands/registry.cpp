@@ -1,3 +1,4 @@
+#include "commands/analysis.h"
 #include "commands/dispatcher.h"
 
 namespace terrace {
@@ -6,7 +7,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
-    (void)dispatcher;
+    register_analysis_commands(dispatcher);
 }
 
 } // namespace terrace

@@ -1,0 +1,39 @@
+#include "commands/analysis.h"
+
+#include "app_handle.h"
+#include "commands/dispatcher.h"
+#include "services/analysis.h"
+#include "services/predictions.h"
+#include "state.h"
+
+namespace terrace {
+
+void register_analysis_commands(Dispatcher& dispatcher) { register_analysis_commands(dispatcher, system_clock_now); }
+
+void register_analysis_commands(Dispatcher& dispatcher, Clock clock)
+{
+    dispatcher.add("save_prediction", CommandKind::Sync, [clock](const Args& args, AppHandle& app) {
+        const auto match_id = args.integer("matchId");
+        const auto pick = args.text("pick");
+        save_prediction(app.state().db, match_id, pick, clock());
+        return nlohmann::ordered_json(nullptr);
+    });
+    dispatcher.add("get_predictions", CommandKind::Sync, [](const Args&, AppHandle& app) {
+        return to_json(load_graded_predictions(app.state().db));
+    });
+    dispatcher.add("get_prediction_stats", CommandKind::Sync, [](const Args&, AppHandle& app) {
+        return to_json(prediction_stats(load_graded_predictions(app.state().db)));
+    });
+    dispatcher.add("get_match_analysis", CommandKind::Sync, [](const Args& args, AppHandle& app) {
+        const auto match_id = args.integer("matchId");
+        return to_json(build_match_analysis(app.state().db, match_id));
+    });
+    dispatcher.add("get_ai_track_record", CommandKind::Sync, [](const Args&, AppHandle& app) {
+        return to_json(get_ai_track_record(app.state().db));
+    });
+    dispatcher.add("get_pick_hints", CommandKind::Sync, [](const Args&, AppHandle& app) {
+        return to_json(get_pick_hints(app.state().db));
+    });
+}
+
+} // namespace terrace
