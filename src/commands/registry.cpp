@@ -1,4 +1,5 @@
 #include "commands/analysis.h"
+#include "commands/config.h"
 #include "commands/dispatcher.h"
 
 namespace terrace {
@@ -8,6 +9,7 @@ namespace terrace {
 void register_all_commands(Dispatcher& dispatcher)
 {
     register_analysis_commands(dispatcher);
+    register_config_commands(dispatcher);
 }
 
 } // namespace terrace
