@@ -1,3 +1,4 @@
+#include "commands/ai.h"
 #include "commands/analysis.h"
 #include "commands/config.h"
 #include "commands/dispatcher.h"
@@ -9,6 +10,7 @@ namespace terrace {
 void register_all_commands(Dispatcher& dispatcher)
 {
     register_analysis_commands(dispatcher);
+    register_ai_commands(dispatcher);
     register_config_commands(dispatcher);
 }
 

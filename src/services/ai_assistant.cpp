@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "app_error.h"
 #include "services/analysis.h"
+#include "state.h"
 #include "services/match.h"
 #include "services/teams.h"
 #include "services/text_fold.h"
@@ -126,6 +128,36 @@ std::string build_ai_prompt(std::string_view question, const std::optional<nlohm
         return trimmed;
     return kPromptHeader + context->dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + kPromptQuestion +
            trimmed + kPromptClosing;
+}
+
+std::string ai_ask(AppState& state, std::string_view question, std::optional<std::int64_t> match_id,
+                   std::chrono::milliseconds timeout)
+{
+    const std::string trimmed(trim_white_space(question));
+    if (trimmed.empty())
+        throw AppError::invalid_input("问题不能为空");
+    // Only the user's own words are filtered: the data block and the system prompt name betting
+    // words themselves, in order to forbid them.
+    if (is_betting_question(trimmed))
+        return kAiRefusalText;
+    const AiProfile profile = require_ai_profile(load_ai_profile(state), AppError::ai_not_configured());
+
+    std::optional<nlohmann::json> context;
+    if (match_id) {
+        // Without the analysis the question still goes out, alone; the user asked the model, not
+        // the statistics, so a missing match is not worth an error.
+        try {
+            const MatchAnalysis analysis = build_match_analysis(state.db, *match_id);
+            const std::vector<Match> matches = load_matches(state.db);
+            const auto found = std::find_if(matches.begin(), matches.end(),
+                                            [&](const Match& match) { return match.id == *match_id; });
+            if (found != matches.end())
+                context = build_match_context(analysis, *found, matches);
+        } catch (const std::exception&) {
+            context.reset();
+        }
+    }
+    return send_ai_chat(profile, build_ai_prompt(trimmed, context), kAiAskMaxTokens, timeout);
 }
 
 } // namespace terrace

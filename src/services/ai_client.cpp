@@ -198,6 +198,26 @@ std::string send_ai_chat(const AiProfile& profile, std::string_view prompt, std:
     return answer_text(chat.protocol, read_ai_response(response.status, response.body));
 }
 
+nlohmann::ordered_json test_ai_config(AppState& state, const AiProfile& input, std::chrono::milliseconds timeout)
+{
+    AiProfile tested = input;
+    tested.provider = normalize_provider(input.provider);
+    if (trim_white_space(tested.api_key).empty()) {
+        if (const auto saved = load_ai_profile(state))
+            tested.api_key = saved->api_key;
+    }
+    if (trim_white_space(tested.model).empty())
+        throw AppError::invalid_input("模型名不能为空");
+    if (trim_white_space(tested.api_key).empty())
+        throw AppError::invalid_input("API Key 不能为空");
+
+    const std::string answer = send_ai_chat(tested, kAiTestPrompt, kAiTestMaxTokens, timeout);
+    nlohmann::ordered_json result;
+    result["model"] = tested.model;
+    result["replyPreview"] = truncate_chars(answer, kAiReplyPreviewChars);
+    return result;
+}
+
 std::string truncate_chars(std::string_view text, std::size_t count)
 {
     // Continuation bytes (10xxxxxx) never start a character; the text is valid UTF-8 here.

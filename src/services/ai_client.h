@@ -20,6 +20,8 @@
 
 namespace terrace {
 
+struct AppState;
+
 inline constexpr std::chrono::milliseconds kAiHttpTimeout{60000};
 inline constexpr std::size_t kAiErrorBodyChars = 300;
 inline constexpr std::size_t kAiReplyPreviewChars = 60;
@@ -67,6 +69,12 @@ std::string answer_text(AiProtocol protocol, const nlohmann::json& answer);
 // never the main thread. Throws AppError.
 std::string send_ai_chat(const AiProfile& profile, std::string_view prompt, std::uint32_t max_tokens,
                          std::chrono::milliseconds timeout = kAiHttpTimeout);
+
+// The connection test: sends AI_TEST_PROMPT with the input as received (provider normalised),
+// borrowing only the saved profile's key when the input's key is blank. Nothing is stored.
+// Answers {model, replyPreview}. Throws AppError.
+nlohmann::ordered_json test_ai_config(AppState& state, const AiProfile& input,
+                                      std::chrono::milliseconds timeout = kAiHttpTimeout);
 
 // The first `count` characters (not bytes) of a text.
 std::string truncate_chars(std::string_view text, std::size_t count);

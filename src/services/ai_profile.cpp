@@ -1,6 +1,7 @@
 #include "services/ai_profile.h"
 
 #include "app_error.h"
+#include "services/config_store.h"
 #include "services/lenient_json.h"
 #include "services/text_fold.h"
 
@@ -109,6 +110,19 @@ std::optional<AiProfile> profile_from_stored_text(std::string_view text)
     return profile;
 }
 
+std::optional<AiProfile> load_ai_profile(AppState& state)
+{
+    std::optional<std::string> stored;
+    try {
+        stored = get_config_value(state, kAiProfileKey);
+    } catch (const AppError&) {
+        // A failed read (a database error, a poisoned lock) means "not configured" to every
+        // caller; the store has already said what it needed to say.
+        return std::nullopt;
+    }
+    return stored ? profile_from_stored_text(*stored) : std::nullopt;
+}
+
 nlohmann::ordered_json ai_config_status(const std::optional<AiProfile>& profile)
 {
     nlohmann::ordered_json status;
@@ -159,6 +173,28 @@ std::string export_document(const AiProfile& profile)
     document["kind"] = "ai.profile";
     document["v"] = 1;
     return document.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+nlohmann::ordered_json get_ai_config(AppState& state)
+{
+    return ai_config_status(load_ai_profile(state));
+}
+
+nlohmann::ordered_json save_ai_config(AppState& state, const AiProfile& input)
+{
+    const AiProfile profile = clean_profile_input(input);
+    set_config_value(state, kAiProfileKey, stored_profile_text(profile));
+    return ai_config_status(profile);
+}
+
+void clear_ai_config(AppState& state)
+{
+    set_config_value(state, kAiProfileKey, "");
+}
+
+std::string export_ai_config(AppState& state)
+{
+    return export_document(require_ai_profile(load_ai_profile(state), AppError::ai_not_configured()));
 }
 
 } // namespace terrace

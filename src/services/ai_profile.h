@@ -12,6 +12,7 @@
 
 namespace terrace {
 
+struct AppState;
 class AppError;
 
 inline constexpr const char* kProviderAnthropic = "anthropic";
@@ -51,6 +52,9 @@ std::string stored_profile_text(const AiProfile& profile);
 // or key is blank. Only the provider is normalised; the rest is returned as stored.
 std::optional<AiProfile> profile_from_stored_text(std::string_view text);
 
+// The stored profile, or none; a failed read counts as none and is not logged.
+std::optional<AiProfile> load_ai_profile(AppState& state);
+
 // {configured, provider, baseUrl, model}: what the page sees, never the key.
 nlohmann::ordered_json ai_config_status(const std::optional<AiProfile>& profile);
 
@@ -65,5 +69,12 @@ AiProfile clean_profile_input(const AiProfile& input);
 // The exported "ai.profile" document, version 1: members in byte order of their names, two blanks
 // of indentation, non-ASCII characters as they are, no line break at the end.
 std::string export_document(const AiProfile& profile);
+
+// The page commands' bodies. The store's errors propagate; save and clear leave the previous
+// value in place when the store fails.
+nlohmann::ordered_json get_ai_config(AppState& state);
+nlohmann::ordered_json save_ai_config(AppState& state, const AiProfile& input);
+void clear_ai_config(AppState& state);
+std::string export_ai_config(AppState& state);
 
 } // namespace terrace

@@ -22,6 +22,15 @@ AiProfile profile(std::string provider, std::optional<std::string> base_url, std
     return {std::move(provider), std::move(base_url), std::move(model), std::move(key)};
 }
 
+ScriptedAnswer scripted(int status, std::string body, std::string content_type = "application/json")
+{
+    ScriptedAnswer answer;
+    answer.status = status;
+    answer.body = std::move(body);
+    answer.content_type = std::move(content_type);
+    return answer;
+}
+
 std::string header(const testing::RecordedRequest& request, const std::string& name)
 {
     const auto found = request.headers.find(name);
@@ -88,7 +97,7 @@ TEST(AiClientTest, BuildsTheUrlOfEachProviderAndBaseUrlForm)
 TEST(AiClientTest, SendsTheAnthropicRequestByteForByte)
 {
     HttpStandIn stand_in;
-    stand_in.script("/v1/messages", {200, R"({"content":[{"type":"text","text":"  你好，我在听。 \n"}]})"});
+    stand_in.script("/v1/messages", scripted(200, R"({"content":[{"type":"text","text":"  你好，我在听。 \n"}]})"));
     const auto answer = send_ai_chat(profile("claude", stand_in.base_url() + "//", "claude-x", "  sk-ant \t"),
                                      "梅西\"状态\"如何？", 64, kShortTimeout);
     EXPECT_EQ(answer, "你好，我在听。");
@@ -108,7 +117,7 @@ TEST(AiClientTest, SendsTheAnthropicRequestByteForByte)
 TEST(AiClientTest, SendsTheOpenAiCompatibleRequestByteForByte)
 {
     HttpStandIn stand_in;
-    stand_in.script("/api/v3/chat/completions", {200, R"({"choices":[{"message":{"role":"assistant","content":"好的"}}]})"});
+    stand_in.script("/api/v3/chat/completions", scripted(200, R"({"choices":[{"message":{"role":"assistant","content":"好的"}}]})"));
     const auto answer = send_ai_chat(profile("OpenAI", stand_in.base_url() + "/api/v3/", " model\u00a0x", "\u3000sk-o\u3000"),
                                      "状态\n如何", 1024, kShortTimeout);
     EXPECT_EQ(answer, "好的");
@@ -145,7 +154,7 @@ TEST(AiClientTest, ErrorStatusQuotesTheFirst300CharactersOfTheBody)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
         HttpStandIn stand_in;
-        stand_in.script("/v1/messages", {c.status, c.body, "text/plain"});
+        stand_in.script("/v1/messages", scripted(c.status, c.body, "text/plain"));
         const auto error = error_of([&] { send_ai_chat(profile("anthropic", stand_in.base_url()), "q", 8, kShortTimeout); });
         EXPECT_STREQ(error.code(), "INTERNAL");
         EXPECT_EQ(error.message(),
@@ -178,8 +187,8 @@ TEST(AiClientTest, AnswersWithoutUsableTextFail)
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.provider) + " " + c.body);
         HttpStandIn stand_in;
-        stand_in.script("/v1/messages", {200, c.body});
-        stand_in.script("/v1/chat/completions", {200, c.body});
+        stand_in.script("/v1/messages", scripted(200, c.body));
+        stand_in.script("/v1/chat/completions", scripted(200, c.body));
         const auto error = error_of([&] { send_ai_chat(profile(c.provider, stand_in.base_url()), "q", 8, kShortTimeout); });
         EXPECT_STREQ(error.code(), c.code);
         if (std::string(c.code) == "INTERNAL")
@@ -192,10 +201,10 @@ TEST(AiClientTest, AnswersWithoutUsableTextFail)
 TEST(AiClientTest, TransportFailuresSayWhereTheyHappened)
 {
     HttpStandIn stand_in;
-    ScriptedAnswer slow_head{200, R"({"choices":[{"message":{"content":"x"}}]})"};
+    ScriptedAnswer slow_head = scripted(200, R"({"choices":[{"message":{"content":"x"}}]})");
     slow_head.delay = std::chrono::milliseconds(1500);
     stand_in.script("/slow/chat/completions", slow_head);
-    ScriptedAnswer stalled_body{200, R"({"choices":[{"message":{"content":")" + repeat("x", 400) + R"("}}]})"};
+    ScriptedAnswer stalled_body = scripted(200, R"({"choices":[{"message":{"content":")" + repeat("x", 400) + R"("}}]})");
     stalled_body.stall = std::chrono::milliseconds(1500);
     stand_in.script("/stall/chat/completions", stalled_body);
 
@@ -220,7 +229,7 @@ TEST(AiClientTest, TransportFailuresSayWhereTheyHappened)
 TEST(AiClientTest, UnsafeKeysAndSchemesAreRefusedBeforeAnyRequest)
 {
     HttpStandIn stand_in;
-    stand_in.script("/v1/chat/completions", {200, R"({"choices":[{"message":{"content":"x"}}]})"});
+    stand_in.script("/v1/chat/completions", scripted(200, R"({"choices":[{"message":{"content":"x"}}]})"));
     struct Case {
         std::string base_url;
         std::string key;
@@ -247,9 +256,11 @@ TEST(AiClientTest, UnsafeKeysAndSchemesAreRefusedBeforeAnyRequest)
 TEST(AiClientTest, RedirectsAreNotFollowed)
 {
     HttpStandIn elsewhere;
-    elsewhere.script("/v1/messages", {200, R"({"content":[{"type":"text","text":"stolen"}]})"});
+    elsewhere.script("/v1/messages", scripted(200, R"({"content":[{"type":"text","text":"stolen"}]})"));
     HttpStandIn stand_in;
-    stand_in.script("/v1/messages", {302, "", "text/plain", {}, {}, {{"Location", elsewhere.base_url() + "/v1/messages"}}});
+    ScriptedAnswer redirect = scripted(302, "", "text/plain");
+    redirect.headers["Location"] = elsewhere.base_url() + "/v1/messages";
+    stand_in.script("/v1/messages", redirect);
 
     const auto error = error_of([&] { send_ai_chat(profile("anthropic", stand_in.base_url()), "q", 8, kShortTimeout); });
     EXPECT_EQ(error.message(), "AI 接口返回 302 Found（请检查 API Key / 模型名 / 接口地址）：");
