@@ -115,7 +115,7 @@ std::optional<AiProfile> load_ai_profile(AppState& state)
     std::optional<std::string> stored;
     try {
         stored = get_config_value(state, kAiProfileKey);
-    } catch (const AppError&) {
+    } catch (const std::exception&) {
         // A failed read (a database error, a poisoned lock) means "not configured" to every
         // caller; the store has already said what it needed to say.
         return std::nullopt;

@@ -253,6 +253,19 @@ TEST(AiClientTest, UnsafeKeysAndSchemesAreRefusedBeforeAnyRequest)
     EXPECT_TRUE(stand_in.requests().empty());
 }
 
+TEST(AiClientTest, AUrlWithoutASchemeIsNeverSentInTheClear)
+{
+    // The stand-in speaks plain http: a TLS handshake fails there, while a guessed http:// would
+    // hand it the key.
+    HttpStandIn stand_in;
+    stand_in.script("/v1/chat/completions", scripted(200, R"({"choices":[{"message":{"content":"x"}}]})"));
+    const std::string base = "127.0.0.1:" + std::to_string(stand_in.port());
+    EXPECT_EQ(chat_url(profile("openai", base)), base + "/v1/chat/completions");
+    const auto error = error_of([&] { send_ai_chat(profile("openai", base), "q", 8, kShortTimeout); });
+    EXPECT_TRUE(error.message().starts_with("请求 AI 接口失败: ")) << error.message();
+    EXPECT_TRUE(stand_in.requests().empty());
+}
+
 TEST(AiClientTest, RedirectsAreNotFollowed)
 {
     HttpStandIn elsewhere;
