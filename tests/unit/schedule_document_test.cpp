@@ -1,12 +1,12 @@
 // Mapping the openfootball document: kickoff composition, stages, group labels, team rows and
 // match records, on hand-made rows and on a full 104-match document.
 
-#include <fstream>
+#include <map>
 #include <set>
-#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "fixture_file.h"
 #include "services/schedule_document.h"
 
 namespace terrace {
@@ -14,14 +14,7 @@ namespace {
 
 std::optional<std::string> opt(const char* text) { return text ? std::optional<std::string>(text) : std::nullopt; }
 
-std::string read_fixture(const char* name)
-{
-    const auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / name;
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing::read_fixture;
 
 TEST(ScheduleDocumentTest, ComposesUtcKickoffs)
 {
