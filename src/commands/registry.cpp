@@ -1,3 +1,4 @@
+#include "commands/config.h"
 #include "commands/dispatcher.h"
 #include "commands/score.h"
 
@@ -7,6 +8,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
+    register_config_commands(dispatcher);
     register_score_commands(dispatcher);
 }
 

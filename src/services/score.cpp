@@ -6,6 +6,7 @@
 #include "endpoints.h"
 #include "logger.h"
 #include "services/http_client.h"
+#include "services/config_store.h"
 #include "services/kickoff.h"
 #include "services/score_document.h"
 #include "services/text_fold.h"
@@ -23,11 +24,16 @@ std::optional<std::string> non_blank(std::string_view text)
     return std::string(trimmed);
 }
 
-constexpr const char* kTokenConfigKey = "football_data_token";
+constexpr const char* kTokenConfigKey = kFootballDataTokenKey;
 
 std::string football_data_matches_url() { return endpoints::football_data_url() + "/v4/competitions/WC/matches"; }
 
 } // namespace
+
+std::optional<std::string> read_config_value(AppState& state, const std::string& key)
+{
+    return get_config_value(state, key);
+}
 
 std::optional<std::string> resolve_football_data_token(AppState& state, const ConfigValueReader& read_config)
 {

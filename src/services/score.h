@@ -23,8 +23,7 @@ inline constexpr const char* kFootballDataTokenEnv = "FOOTBALL_DATA_TOKEN";
 // Reads one live configuration value (nothing when absent or deleted); throws AppError.
 using ConfigValueReader = std::function<std::optional<std::string>(AppState&, const std::string&)>;
 
-// The reader the product uses: the configuration store (defined in score_config.cpp, the one
-// place that knows the store).
+// The reader the product uses: get_config_value of the configuration store.
 std::optional<std::string> read_config_value(AppState& state, const std::string& key);
 
 // The configured token, trimmed, unless blank or unreadable; else the environment variable,
