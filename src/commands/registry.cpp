@@ -2,6 +2,7 @@
 #include "commands/analysis.h"
 #include "commands/config.h"
 #include "commands/dispatcher.h"
+#include "commands/score.h"
 
 namespace terrace {
 
@@ -12,6 +13,7 @@ void register_all_commands(Dispatcher& dispatcher)
     register_analysis_commands(dispatcher);
     register_ai_commands(dispatcher);
     register_config_commands(dispatcher);
+    register_score_commands(dispatcher);
 }
 
 } // namespace terrace
