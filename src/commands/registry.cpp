@@ -2,6 +2,7 @@
 #include "commands/analysis.h"
 #include "commands/config.h"
 #include "commands/dispatcher.h"
+#include "commands/schedule.h"
 #include "commands/score.h"
 
 namespace terrace {
@@ -10,6 +11,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
+    register_schedule_commands(dispatcher);
     register_analysis_commands(dispatcher);
     register_ai_commands(dispatcher);
     register_config_commands(dispatcher);

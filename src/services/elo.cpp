@@ -36,6 +36,9 @@ std::int64_t saturating_add(std::int64_t a, std::int64_t b)
     return sum;
 }
 
+// The key of a team in a RatingMap: Unicode white space trimmed, ASCII letters upper-cased.
+std::string rating_key(std::string_view code) { return ascii_upper(trim_white_space(code)); }
+
 } // namespace
 
 std::int64_t saturating_int64(double value)
@@ -52,12 +55,10 @@ std::int64_t saturating_int64(double value)
 
 std::int64_t round_half_away(double value) { return saturating_int64(std::round(value)); }
 
-std::string normalize_team_code(std::string_view code) { return ascii_upper(trim_white_space(code)); }
-
 double team_rating(const RatingMap& ratings, std::string_view code)
 {
     if (!ratings.empty()) {
-        const auto found = ratings.find(normalize_team_code(code));
+        const auto found = ratings.find(rating_key(code));
         if (found != ratings.end())
             return found->second;
     }
@@ -93,8 +94,8 @@ RatingMap replay_elo_ratings(const std::vector<Match>& matches, const BeforeUpda
         return entry->second;
     };
     for (const Match* match : finished_in_kickoff_order(matches)) {
-        const std::string home = normalize_team_code(match->home);
-        const std::string away = normalize_team_code(match->away);
+        const std::string home = rating_key(match->home);
+        const std::string away = rating_key(match->away);
         const double home_rating = current(home);
         const double away_rating = current(away);
         if (before_update)

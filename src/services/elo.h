@@ -26,7 +26,7 @@ inline constexpr double HOME_ADVANTAGE = 0.0;
 // The share of the closeness of two teams that is taken as the draw probability.
 inline constexpr double DRAW_FACTOR = 0.3;
 
-// Normalised team code (trimmed, ASCII upper-cased) to rating. Only lookups are made; nothing
+// Team code, trimmed and ASCII upper-cased, to rating. Only lookups are made; nothing
 // depends on its iteration order.
 using RatingMap = std::unordered_map<std::string, double>;
 
@@ -62,9 +62,6 @@ RatingMap replay_elo_ratings(const std::vector<Match>& matches, const BeforeUpda
 
 // The ratings after replaying every finished match with both scores.
 RatingMap compute_elo_ratings(const std::vector<Match>& matches);
-
-// Unicode white space trimmed at both ends, then the ASCII letters upper-cased.
-std::string normalize_team_code(std::string_view code);
 
 // The map's value of the normalised code when the map is not empty and holds it, else the
 // code's built-in rating.
