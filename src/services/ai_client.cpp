@@ -28,31 +28,37 @@ AppError request_failure(std::string_view reason)
     return AppError::custom("请求 AI 接口失败: " + std::string(reason));
 }
 
+using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
+using CurlText = std::unique_ptr<char, decltype(&curl_free)>;
+
+std::optional<std::string> url_part(const UrlHandle& handle, CURLUPart part)
+{
+    char* raw = nullptr;
+    if (curl_url_get(handle.get(), part, &raw, 0) != CURLUE_OK)
+        return std::nullopt;
+    const CurlText owned(raw, &curl_free);
+    return std::string(owned.get());
+}
+
 // The URL exactly as the HTTP client will read it, refused unless it speaks http or https.
 // Without this check a base URL such as file:///etc/passwd would be read from the disk and its
 // first characters quoted back to the page in the error text. A URL without a scheme is sent
 // over https, so that a key is never sent in the clear by accident.
 std::string checked_url(const std::string& url)
 {
-    const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), &curl_url_cleanup);
+    const UrlHandle handle(curl_url(), &curl_url_cleanup);
     if (!handle)
         throw request_failure("out of memory");
     if (const CURLUcode code = curl_url_set(handle.get(), CURLUPART_URL, url.c_str(), CURLU_DEFAULT_SCHEME);
         code != CURLUE_OK)
         throw request_failure(std::string("接口地址无效: ") + curl_url_strerror(code));
-    char* scheme = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_SCHEME, &scheme, 0) != CURLUE_OK)
-        throw request_failure("接口地址无效");
-    const std::string scheme_text = scheme;
-    curl_free(scheme);
-    if (scheme_text != "http" && scheme_text != "https")
+    const auto scheme = url_part(handle, CURLUPART_SCHEME);
+    if (scheme != "http" && scheme != "https")
         throw request_failure("接口地址只能使用 http 或 https");
-    char* full = nullptr;
-    if (curl_url_get(handle.get(), CURLUPART_URL, &full, 0) != CURLUE_OK)
+    const auto full = url_part(handle, CURLUPART_URL);
+    if (!full)
         throw request_failure("接口地址无效");
-    std::string result = full;
-    curl_free(full);
-    return result;
+    return *full;
 }
 
 nlohmann::json message(const char* role, std::string_view content)

@@ -25,8 +25,8 @@ struct AiProfile {
     std::string api_key;
 };
 
-// A JSON value that is not an AiProfile; its text names the member at fault, never a value, so
-// that a key can never be quoted back.
+// A JSON value that is not an AiProfile. The texts of ai_profile_from_value name the member at
+// fault, never a value, so that a refused argument can never quote a key back to the page.
 class AiProfileReadError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
