@@ -1,7 +1,9 @@
+#include "commands/ai.h"
 #include "commands/analysis.h"
 #include "commands/config.h"
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
+#include "commands/score.h"
 
 namespace terrace {
 
@@ -11,7 +13,9 @@ void register_all_commands(Dispatcher& dispatcher)
 {
     register_config_commands(dispatcher);
     register_schedule_commands(dispatcher);
+    register_score_commands(dispatcher);
     register_analysis_commands(dispatcher);
+    register_ai_commands(dispatcher);
 }
 
 } // namespace terrace

@@ -1,0 +1,29 @@
+#include "commands/score.h"
+
+#include <chrono>
+
+#include "app_handle.h"
+#include "commands/dispatcher.h"
+#include "services/schedule_import.h"
+#include "services/score.h"
+#include "state.h"
+
+namespace terrace {
+
+void register_score_commands(Dispatcher& dispatcher)
+{
+    // The outcome of a reload reaches the page through the schedule events only, so the call
+    // itself always resolves with null.
+    dispatcher.add("reload_schedule", CommandKind::Async, [](const Args&, AppHandle& app) {
+        load_schedule(app);
+        return nlohmann::ordered_json(nullptr);
+    });
+    dispatcher.add("refresh_scores", CommandKind::Async, [](const Args&, AppHandle& app) {
+        return nlohmann::ordered_json(refresh_scores(app.state(), std::chrono::system_clock::now()));
+    });
+    dispatcher.add("backfill_scores", CommandKind::Async, [](const Args&, AppHandle& app) {
+        return nlohmann::ordered_json(backfill_scores(app.state()));
+    });
+}
+
+} // namespace terrace

@@ -1,0 +1,67 @@
+#pragma once
+// Reading JSON documents fetched from outside services. The whole body is parsed strictly first
+// (no trailing data, valid UTF-8, no key repeated inside one object); records are then read
+// leniently: a missing key or null means "none", keys a record does not name are ignored, a value
+// of the wrong type rejects the whole document, and a record may also come as a positional array
+// of its values in declared order. Every rejection throws AppError::json whose detail names the
+// place in the document. Pure functions, any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace terrace::lenient_json {
+
+// Parses one JSON value. Besides the usual syntax rules, a key given twice in the same object
+// rejects the document (the stock parser silently keeps the last one). Throws AppError::json.
+nlohmann::json parse_strict(std::string_view text);
+
+// A whole number within the signed 64-bit range written without fraction or exponent; 1.0, 1e2,
+// "1" and 9223372036854775808 are not.
+std::optional<std::int64_t> as_int64(const nlohmann::json& value);
+
+// Replaces every byte sequence that is not valid UTF-8 with U+FFFD, so that a reader's message
+// quoting a hostile body can travel in an event or an answer.
+std::string valid_utf8(std::string_view text);
+
+// One record of a document, in object or positional form. The field names are the record's
+// declared fields in order; in positional form the array must hold at least `required` and at
+// most fields.size() elements. Readers return nothing for a missing or null field and throw
+// AppError::json for a value of another type.
+class Record {
+public:
+    Record(const nlohmann::json& value, std::initializer_list<const char*> fields, std::size_t required,
+           std::string path);
+
+    // The raw value of field `index`; nullptr when missing or null.
+    const nlohmann::json* get(std::size_t index) const;
+    std::optional<std::string> text(std::size_t index) const;
+    std::optional<std::int64_t> integer(std::size_t index) const;
+    // A list field; nullptr when missing or null. Its elements are read with the element readers.
+    const nlohmann::json* list(std::size_t index) const;
+    // A nested record (an object or an array); nullptr when missing or null.
+    const nlohmann::json* record(std::size_t index) const;
+
+    // The place of a field in the document, for messages and nested records, e.g. $.matches[3].num.
+    std::string path(std::size_t index) const;
+
+private:
+    const nlohmann::json& m_value;
+    std::vector<const char*> m_fields;
+    std::string m_path;
+};
+
+// An element of a list of integers: null is not "none" here but a value of the wrong type.
+// (Elements that are records are read with Record, which refuses null the same way.)
+std::int64_t integer_element(const nlohmann::json& value, const std::string& path);
+
+// Throws the wrong-type rejection for the value at `path`.
+[[noreturn]] void reject_type(const nlohmann::json& value, const std::string& path, const char* expected);
+
+} // namespace terrace::lenient_json
