@@ -1,5 +1,6 @@
 #include "commands/config.h"
 #include "commands/dispatcher.h"
+#include "commands/schedule.h"
 #include "commands/score.h"
 
 namespace terrace {
@@ -9,6 +10,7 @@ namespace terrace {
 void register_all_commands(Dispatcher& dispatcher)
 {
     register_config_commands(dispatcher);
+    register_schedule_commands(dispatcher);
     register_score_commands(dispatcher);
 }
 
