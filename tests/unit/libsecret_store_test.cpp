@@ -6,6 +6,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 #include <fstream>
 #include <iterator>
@@ -197,6 +201,40 @@ TEST(KeyringUnavailableTest, AnUnreachableBusFailsTheWriteClearlyAndKeepsTheRow)
     EXPECT_EQ(row, "legacy-token|2026-01-01 08:00:00");
     // Reading falls back to the row.
     EXPECT_EQ(get_config_value(state, kFootballDataTokenKey), "legacy-token");
+}
+
+// A bus that accepts the connection but never answers: the call gives up after its time-out instead
+// of holding the calling thread (the GUI thread, for a page command) for ever.
+TEST(KeyringUnavailableTest, ASilentBusIsGivenUpAfterTheTimeout)
+{
+    testing::TempDir temp;
+    const std::string socket_path = (temp.path() / "silent-bus").string();
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket_path.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socket_path.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ScopedEnv bus("DBUS_SESSION_BUS_ADDRESS", ("unix:path=" + socket_path).c_str());
+
+    LibsecretStore store(std::chrono::milliseconds(300), isolated_application());
+    const std::function<void()> calls[] = {
+        [&] { store.store(kFootballDataTokenKey, "never-sent"); },
+        [&] { store.lookup(kFootballDataTokenKey); },
+        [&] { store.clear(kFootballDataTokenKey); },
+    };
+    for (std::size_t i = 0; i < std::size(calls); ++i) {
+        SCOPED_TRACE(i);
+        try {
+            calls[i]();
+            ADD_FAILURE() << "expected the call to give up";
+        } catch (const SecretStoreUnavailable& error) {
+            EXPECT_STREQ(error.what(), "Secret Service did not answer within 300 ms");
+        }
+    }
+    ::close(listener);
 }
 
 } // namespace

@@ -134,11 +134,19 @@ TEST_F(SecretStoreTest, AnUnavailableStoreRefusesWritesAndReadsFallBackToTheRow)
     EXPECT_EQ(row_value("ai_profile"), std::nullopt);
     // Reads use the row and warn without the value.
     EXPECT_EQ(wire("get_config", R"({"key":"football_data_token"})"), R"("legacy-token")");
+    // Deleting still works: a deleted key never reads the item again, and the clear text goes.
+    EXPECT_EQ(wire("delete_config", R"({"key":"football_data_token"})"), "null");
+    EXPECT_EQ(scalar("SELECT value || '|' || (deleted_at IS NOT NULL) FROM app_config WHERE key = 'football_data_token'"),
+              "|1");
     log::open_file(std::nullopt);
 
     std::ifstream in(log_file);
     const std::string log_text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(log_text.find("[terrace_lib][WARN] 系统密钥环不可用，配置项 'football_data_token' 改用数据库中的值: "
+                            "Could not connect: No such file or directory"),
+              std::string::npos)
+        << log_text;
+    EXPECT_NE(log_text.find("[terrace_lib][WARN] 系统密钥环不可用，配置项 'football_data_token' 的密钥未能移除: "
                             "Could not connect: No such file or directory"),
               std::string::npos)
         << log_text;
