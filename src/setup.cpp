@@ -6,6 +6,7 @@
 #include "data_dir.h"
 #include "database/schema.h"
 #include "logger.h"
+#include "services/schedule_import.h"
 #include "shell/application.h"
 #include "state.h"
 
@@ -30,6 +31,9 @@ void setup_app(shell::Application& app)
     LOG_INFO(log::kTargetLib, "数据库初始化完成: " + database_path.string());
 
     app.register_state(std::make_unique<AppState>(std::move(connection)));
+
+    // The page sees whatever app.db already holds until the preload has finished.
+    spawn_schedule_preload(app);
 }
 
 } // namespace terrace

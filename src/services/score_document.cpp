@@ -107,8 +107,12 @@ std::vector<Match> compute_fd_changes(const std::vector<Match>& stored, const Fd
             index[*key] = &match;
     }
 
-    std::vector<Match> changes;
-    std::map<std::int64_t, std::size_t> position_of;  // stored id -> its entry in `changes`
+    // The new values of each paired stored match, in order of first pairing. When two list
+    // entries pair with the same stored match, the later one decides, so the row does not flip
+    // between the two on every refresh and the match is counted once.
+    std::vector<Match> candidates;
+    std::map<std::int64_t, std::size_t> position_of;  // stored id -> its entry in `candidates`
+    std::vector<const Match*> originals;
     for (const auto& fd : document.matches) {
         if (!fd.home_team || !fd.away_team || !fd.utc_date)
             continue;
@@ -120,27 +124,30 @@ std::vector<Match> compute_fd_changes(const std::vector<Match>& stored, const Fd
             continue;
         const Match& current = *found->second;
 
-        std::optional<std::int64_t> home_score;
-        std::optional<std::int64_t> away_score;
+        Match updated = current;
+        updated.home_score.reset();
+        updated.away_score.reset();
         if (fd.score && fd.score->full_time) {
-            home_score = fd.score->full_time->home;
-            away_score = fd.score->full_time->away;
+            updated.home_score = fd.score->full_time->home;
+            updated.away_score = fd.score->full_time->away;
         }
-        const MatchStatus status = fd.status ? status_category(*fd.status) : current.status;
-        if (status == current.status && home_score == current.home_score && away_score == current.away_score)
-            continue;
-        Match changed = current;
-        changed.status = status;
-        changed.home_score = home_score;
-        changed.away_score = away_score;
-        // Two list entries with the same key change one stored match: the later one is what the
-        // row ends up holding, and the match is counted once.
-        if (auto seen = position_of.find(changed.id); seen != position_of.end()) {
-            changes[seen->second] = std::move(changed);
+        updated.status = fd.status ? status_category(*fd.status) : current.status;
+        if (auto seen = position_of.find(updated.id); seen != position_of.end()) {
+            candidates[seen->second] = std::move(updated);
         } else {
-            position_of.emplace(changed.id, changes.size());
-            changes.push_back(std::move(changed));
+            position_of.emplace(updated.id, candidates.size());
+            candidates.push_back(std::move(updated));
+            originals.push_back(&current);
         }
+    }
+
+    std::vector<Match> changes;
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        const Match& before = *originals[i];
+        const Match& after = candidates[i];
+        if (after.status != before.status || after.home_score != before.home_score ||
+            after.away_score != before.away_score)
+            changes.push_back(after);
     }
     return changes;
 }

@@ -53,8 +53,8 @@ std::optional<MatchKey> match_key(std::string_view kickoff, std::string_view hom
 std::string fd_team_code(const FdTeam& team);
 
 // The stored matches that football-data changes, as copies carrying the new status and scores,
-// in the order of the football-data list, each stored match at most once (when two list entries
-// change the same match, the later entry's values win). `stored` is in load order; for two
+// in the order of the football-data list, each stored match at most once: when two list entries
+// pair with the same stored match, the later entry's values decide whether it changed. `stored` is in load order; for two
 // stored matches with the same key the later one is paired.
 std::vector<Match> compute_fd_changes(const std::vector<Match>& stored, const FdDoc& document);
 
