@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace terrace {
 
@@ -20,5 +21,11 @@ std::optional<std::filesystem::path> resolve_app_data_dir(const EnvLookup& env =
 
 // The home directory as above (HOME, else the password database).
 std::optional<std::filesystem::path> resolve_home_dir(const EnvLookup& env = nullptr);
+
+// Creates `dir` with every missing parent, each with mode 0700: the directory holds the user's
+// database and log, which no other local user should read. An existing directory is fine; one that
+// this user owns and that others can enter is narrowed to 0700. Returns the operating system's error
+// text (e.g. "File exists" when a file is in the way) when the directory cannot be made, else nothing.
+[[nodiscard]] std::optional<std::string> ensure_data_dir(const std::filesystem::path& dir);
 
 } // namespace terrace

@@ -1,0 +1,83 @@
+#pragma once
+// The running application on GTK and WebKit: the shared web context, the windows by label, the
+// call routing and the managed state. It is the AppHandle the core uses. Created, and its
+// windows used, on the main thread; emit, post_to_main and spawn may be called from any thread.
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app_handle.h"
+#include "commands/dispatcher.h"
+#include "shell/call_router.h"
+#include "shell/opener.h"
+#include "shell/shell_facilities.h"
+#include "shell/web_context.h"
+#include "shell/window.h"
+#include "state.h"
+#include "worker_pool.h"
+
+namespace terrace::shell {
+
+struct ShellOptions {
+    std::optional<std::filesystem::path> data_dir;
+    std::optional<std::filesystem::path> home_dir;
+    std::filesystem::path executable;
+    AssetProvider assets;
+    UrlLauncher url_launcher;
+    std::function<void(int code)> exit_process;
+    std::function<void()> restart_process;
+    bool automation = false;
+};
+
+class Application : public AppHandle {
+public:
+    // Requires an initialised GTK on the calling thread, which becomes the main thread.
+    explicit Application(ShellOptions options);
+    ~Application() override;
+
+    // Opens a window; a label already in use is refused with ShellRefusal.
+    Window& open_window(const WindowOptions& options);
+    Window* find_window(const std::string& label);
+
+    Dispatcher& dispatcher() { return m_dispatcher; }
+    ShellFacilities& facilities() { return m_facilities; }
+    WebKitWebContext* web_context() const { return m_context.get(); }
+    bool automation_enabled() const { return m_options.automation; }
+
+    // Registers the managed state; once only.
+    void register_state(std::unique_ptr<AppState> state);
+
+    // Sends a page message of window `window` to its destination (main thread).
+    void route_call(const std::string& window, const std::string& token, const std::string& message_text,
+                    std::unique_ptr<Responder> responder);
+    // Hands an outside web link to the desktop through the opener's allow-list.
+    void open_external(const std::string& url);
+
+    // AppHandle
+    AppState& state() override;
+    void emit(const std::string& event, const nlohmann::json& payload) override;
+    void post_to_main(std::function<void()> work) override;
+    void spawn(std::function<void()> work) override;
+    std::optional<std::filesystem::path> data_dir() const override { return m_options.data_dir; }
+
+private:
+    static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
+    static WebKitWebView* on_automation_create_view(WebKitAutomationSession* session, gpointer self);
+    nlohmann::ordered_json window_action(const std::string& label, const std::string& action);
+
+    ShellOptions m_options;
+    GObjectPtr<WebKitWebContext> m_context;
+    std::map<std::string, std::unique_ptr<Window>> m_windows;
+    std::unique_ptr<AppState> m_state;
+    WorkerPool m_pool;
+    Dispatcher m_dispatcher;
+    ShellFacilities m_facilities;
+    CallRouter m_router;
+    Opener m_opener;
+};
+
+} // namespace terrace::shell

@@ -1,0 +1,63 @@
+#include "shell/script_reply.h"
+
+#include "shell/envelope.h"
+#include "shell/main_thread.h"
+
+namespace terrace::shell {
+
+// Holds the WebKit references; it is released on the main thread only, by the delivery.
+struct ScriptReplyResponder::Channel {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+
+    Channel(WebKitScriptMessageReply* reply_, JSCContext* context_)
+        : reply(webkit_script_message_reply_ref(reply_)), context(JSC_CONTEXT(g_object_ref(context_)))
+    {
+    }
+    ~Channel()
+    {
+        webkit_script_message_reply_unref(reply);
+        g_object_unref(context);
+    }
+
+    void deliver(const std::string& envelope)
+    {
+        JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+        webkit_script_message_reply_return_value(reply, value);
+        g_object_unref(value);
+    }
+};
+
+ScriptReplyResponder::ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
+    : m_channel(std::make_shared<Channel>(reply, context))
+{
+}
+
+ScriptReplyResponder::~ScriptReplyResponder()
+{
+    if (m_channel)
+        send(envelope_text("the call ended without an answer"));
+}
+
+void ScriptReplyResponder::resolve(const nlohmann::ordered_json& value) { send(envelope_value(value)); }
+
+void ScriptReplyResponder::reject_error(const nlohmann::ordered_json& command_error)
+{
+    send(envelope_error(command_error));
+}
+
+void ScriptReplyResponder::reject_text(const std::string& text) { send(envelope_text(text)); }
+
+void ScriptReplyResponder::send(std::string envelope)
+{
+    std::shared_ptr<Channel> channel = std::move(m_channel);
+    if (!channel)
+        return;   // answered already: a second answer is dropped
+    if (on_main_thread()) {
+        channel->deliver(envelope);
+        return;
+    }
+    post_to_main_thread([channel = std::move(channel), envelope = std::move(envelope)] { channel->deliver(envelope); });
+}
+
+} // namespace terrace::shell

@@ -1,0 +1,77 @@
+#include "shell/shim.h"
+
+#include <cstdint>
+#include <random>
+
+#include "shell/envelope.h"
+
+namespace terrace::shell {
+
+namespace {
+
+// Every call is answered exactly once by the core with an envelope text; anything else (a lost
+// answer arrives as undefined) rejects, so a call never resolves without a value from the core.
+constexpr const char* kShimBody = R"JS(
+  if (window.top !== window || window.location.protocol !== "terrace:") return;
+  const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.terrace;
+  if (!handler || window.__TERRACE__) return;
+  const post = handler.postMessage.bind(handler);
+  const listeners = new Map();
+  const settle = (text) => {
+    let envelope;
+    try { envelope = JSON.parse(text); } catch (e) { throw "invalid answer from the core"; }
+    if (envelope && envelope.ok === true) return envelope.value;
+    if (envelope && envelope.ok === false) throw envelope.error;
+    throw "invalid answer from the core";
+  };
+  const bridge = {
+    invoke(cmd, args) {
+      let text;
+      try {
+        text = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args, token });
+      } catch (e) {
+        return Promise.reject(String(e));
+      }
+      return post(text).then(settle);
+    },
+    listen(event, callback) {
+      const name = String(event);
+      if (!listeners.has(name)) listeners.set(name, new Set());
+      const entry = (message) => callback(message);
+      listeners.get(name).add(entry);
+      return Promise.resolve(() => { const set = listeners.get(name); if (set) set.delete(entry); });
+    },
+    emit(message) {
+      const set = listeners.get(message && message.event);
+      if (!set) return;
+      for (const callback of Array.from(set)) {
+        try { callback({ event: message.event, payload: message.payload }); } catch (e) { console.error(e); }
+      }
+    },
+  };
+  Object.defineProperty(window, "__TERRACE__", { value: Object.freeze(bridge), writable: false, configurable: false });
+)JS";
+
+} // namespace
+
+std::string shim_script(const std::string& token)
+{
+    return "(() => {\n  const token = " + script_safe_json(token) + ";" + kShimBody + "})();\n";
+}
+
+std::string new_channel_token()
+{
+    std::random_device device;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string token;
+    for (int i = 0; i < 4; ++i) {
+        std::uint32_t word = device();
+        for (int nibble = 0; nibble < 8; ++nibble) {
+            token += kHex[word & 0xF];
+            word >>= 4;
+        }
+    }
+    return token;
+}
+
+} // namespace terrace::shell
