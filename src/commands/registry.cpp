@@ -1,4 +1,5 @@
 #include "commands/dispatcher.h"
+#include "commands/schedule.h"
 
 namespace terrace {
 
@@ -6,7 +7,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
-    (void)dispatcher;
+    register_schedule_commands(dispatcher);
 }
 
 } // namespace terrace
