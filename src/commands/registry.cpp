@@ -1,3 +1,4 @@
+#include "commands/config.h"
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
 
@@ -7,6 +8,7 @@ namespace terrace {
 // refused like any unknown name.
 void register_all_commands(Dispatcher& dispatcher)
 {
+    register_config_commands(dispatcher);
     register_schedule_commands(dispatcher);
 }
 
