@@ -1,6 +1,7 @@
 #include "commands/config.h"
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
+#include "commands/window.h"
 
 namespace terrace {
 
@@ -10,6 +11,7 @@ void register_all_commands(Dispatcher& dispatcher)
 {
     register_config_commands(dispatcher);
     register_schedule_commands(dispatcher);
+    register_window_commands(dispatcher);
 }
 
 } // namespace terrace
