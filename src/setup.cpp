@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "data_dir.h"
 #include "database/schema.h"
 #include "logger.h"
 #include "services/reminder.h"
@@ -17,16 +18,9 @@ namespace terrace {
 
 void prepare_app_data_dir(const std::filesystem::path& directory)
 {
-    // Seam: the core's own data-directory helper (mode 0700) replaces this once it exists.
     // The error is the operating system's own text, without an "IO 错误" prefix.
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec)
-        throw std::runtime_error(ec.message());
-    std::filesystem::permissions(directory, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace,
-                                 ec);
-    if (ec)
-        throw std::runtime_error(ec.message());
+    if (auto error = ensure_data_dir(directory))
+        throw std::runtime_error(*error);
 }
 
 void setup_app(shell::Application& app)

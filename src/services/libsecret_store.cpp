@@ -7,7 +7,6 @@
 
 #include <libsecret/secret.h>
 
-#include "data_dir.h"
 
 namespace terrace {
 
@@ -97,9 +96,10 @@ private:
     throw SecretStoreUnavailable(error ? error->message : "unknown Secret Service failure");
 }
 
-AttributesPtr attributes_for(const std::string& key)
+AttributesPtr attributes_for(const std::string& application, const std::string& key)
 {
-    return AttributesPtr(secret_attributes_build(&kSchema, "application", kAppIdentifier, "key", key.c_str(), nullptr));
+    return AttributesPtr(
+        secret_attributes_build(&kSchema, "application", application.c_str(), "key", key.c_str(), nullptr));
 }
 
 // Opens a connection of its own rather than the process-wide default service, so that a service
@@ -133,7 +133,10 @@ void require_unlocked_default(SecretService* service, const Deadline& deadline, 
 
 std::shared_ptr<SecretStore> make_system_secret_store() { return std::make_shared<LibsecretStore>(); }
 
-LibsecretStore::LibsecretStore(std::chrono::milliseconds timeout) : m_timeout(timeout) {}
+LibsecretStore::LibsecretStore(std::chrono::milliseconds timeout, std::string application)
+    : m_timeout(timeout), m_application(std::move(application))
+{
+}
 
 void LibsecretStore::check_usable()
 {
@@ -146,7 +149,7 @@ std::optional<std::string> LibsecretStore::lookup(const std::string& key)
 {
     Deadline deadline(m_timeout);
     auto service = open_service(deadline, m_timeout);
-    auto attributes = attributes_for(key);
+    auto attributes = attributes_for(m_application, key);
     // Without SECRET_SEARCH_UNLOCK the search never prompts; secrets are loaded for unlocked items.
     GError* error = nullptr;
     ItemListPtr items(secret_service_search_sync(service.get(), &kSchema, attributes.get(),
@@ -178,7 +181,7 @@ void LibsecretStore::store(const std::string& key, const std::string& value)
     Deadline deadline(m_timeout);
     auto service = open_service(deadline, m_timeout);
     require_unlocked_default(service.get(), deadline, m_timeout);
-    auto attributes = attributes_for(key);
+    auto attributes = attributes_for(m_application, key);
     ValuePtr secret(secret_value_new(value.data(), static_cast<gssize>(value.size()), "text/plain"));
     const std::string label = std::string("看台 Terrace: ") + key;
     GError* error = nullptr;
@@ -192,7 +195,7 @@ void LibsecretStore::clear(const std::string& key)
     Deadline deadline(m_timeout);
     auto service = open_service(deadline, m_timeout);
     require_unlocked_default(service.get(), deadline, m_timeout);
-    auto attributes = attributes_for(key);
+    auto attributes = attributes_for(m_application, key);
     GError* error = nullptr;
     // FALSE without an error means that no item matched, which is what clearing wants anyway.
     if (!secret_service_clear_sync(service.get(), &kSchema, attributes.get(), deadline.get(), &error) && error)

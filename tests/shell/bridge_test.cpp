@@ -1,0 +1,228 @@
+// The page-to-core channel end to end inside one process: a real web view loads a fixture page
+// from the application scheme and calls the core through window.__TERRACE__. Needs a display
+// (run under xvfb-run).
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+
+#include "app_error.h"
+#include "shell/application.h"
+
+namespace terrace::shell {
+namespace {
+
+constexpr const char* kFixturePage =
+    "<!doctype html><html><head><meta charset=\"UTF-8\"><title>fixture</title></head>"
+    "<body><a id=\"out\" href=\"http://127.0.0.1:8123/outside\">out</a></body></html>";
+
+// Runs the GTK main loop until `done` holds or the time-out passes.
+template <class Predicate>
+bool spin_until(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(15))
+{
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        g_main_context_iteration(nullptr, FALSE);
+        if (!g_main_context_pending(nullptr))
+            g_usleep(1000);
+    }
+    return true;
+}
+
+struct ScriptResult {
+    bool done = false;
+    std::string value;   // a string result as is, anything else as JSON
+    std::string error;
+};
+
+void on_script_done(GObject* source, GAsyncResult* result, gpointer data)
+{
+    auto* out = static_cast<ScriptResult*>(data);
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+    if (!value) {
+        out->error = error ? error->message : "script failed";
+        if (error)
+            g_error_free(error);
+    } else {
+        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
+        out->value = text ? text : "undefined";
+        g_free(text);
+        g_object_unref(value);
+    }
+    out->done = true;
+}
+
+class BridgeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { s_display = gtk_init_check(nullptr, nullptr); }
+
+    void SetUp() override
+    {
+        if (!s_display)
+            GTEST_SKIP() << "no display: run the shell tests under xvfb-run";
+        char pattern[] = "/tmp/terrace-bridge-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_dir = pattern;
+
+        ShellOptions options;
+        options.data_dir = m_dir;
+        options.home_dir = m_dir;
+        options.executable = "/opt/terrace";
+        options.assets = [](std::string_view path) {
+            return ServedAsset{std::string(path), "text/html", kFixturePage};
+        };
+        options.url_launcher = [this](const std::string& url) { m_launched.push_back(url); };
+        options.exit_process = [](int) {};
+        options.restart_process = [] {};
+        m_app = std::make_unique<Application>(std::move(options));
+
+        m_app->dispatcher().add("echo", CommandKind::Sync, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
+            return args.text("text");
+        });
+        m_app->dispatcher().add("fail", CommandKind::Sync, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
+            throw AppError::not_found("配置项 'x' 不存在");
+        });
+        m_app->dispatcher().add("later", CommandKind::Async, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
+            g_usleep(100000);
+            return {{"from", "worker"}, {"n", 40}};
+        });
+        m_app->dispatcher().add("announce", CommandKind::Async, [](const Args& args, AppHandle& app) -> nlohmann::ordered_json {
+            app.emit("ping", args.value("payload"));
+            return nullptr;
+        });
+
+        WindowOptions window;
+        window.label = "main";
+        window.title = "fixture";
+        m_window = &m_app->open_window(window);
+        ASSERT_TRUE(spin_until([&] {
+            return !webkit_web_view_is_loading(m_window->web_view()) && webkit_web_view_get_uri(m_window->web_view());
+        }));
+        ASSERT_EQ(run("return typeof window.__TERRACE__;"), "object");
+    }
+
+    void TearDown() override
+    {
+        m_app.reset();
+        if (!m_dir.empty())
+            std::filesystem::remove_all(m_dir);
+    }
+
+    // Runs an async function body in the page and returns its result (string as is, other
+    // values as JSON).
+    std::string run(const std::string& body)
+    {
+        ScriptResult result;
+        webkit_web_view_call_async_javascript_function(m_window->web_view(), body.c_str(), -1, nullptr, nullptr,
+                                                       nullptr, nullptr, on_script_done, &result);
+        EXPECT_TRUE(spin_until([&] { return result.done; }));
+        EXPECT_EQ(result.error, "");
+        return result.value;
+    }
+
+    // The outcome of one invoke as seen by the page: "resolved:<json>" or
+    // "rejected:<typeof>:<json>".
+    std::string invoke(const std::string& cmd, const std::string& args_json)
+    {
+        return run("try { const v = await window.__TERRACE__.invoke(" + nlohmann::json(cmd).dump() + ", " + args_json +
+                   "); return 'resolved:' + JSON.stringify(v); } catch (e) { return 'rejected:' + typeof e + ':' + "
+                   "JSON.stringify(e); }");
+    }
+
+    static inline bool s_display = false;
+    std::filesystem::path m_dir;
+    std::unique_ptr<Application> m_app;
+    Window* m_window = nullptr;
+    std::vector<std::string> m_launched;
+};
+
+TEST_F(BridgeTest, CallsResolveOrRejectWithTheirShapes)
+{
+    struct Case {
+        const char* cmd;
+        const char* args;
+        const char* outcome;
+    };
+    const Case cases[] = {
+        {"echo", R"({text: "看台 </script>\u2028"})", "resolved:\"看台 </script>\u2028\""},
+        {"later", "{}", R"(resolved:{"from":"worker","n":40})"},
+        {"fail", "{}", R"(rejected:object:{"code":"NOT_FOUND","message":"未找到: 配置项 'x' 不存在"})"},
+        {"nope", "{}", R"(rejected:string:"Command nope not found")"},
+        {"echo", "{}", R"(rejected:string:"invalid args `text` for command `echo`: command echo missing required key text")"},
+        {"shell:window.show", "{}", R"(rejected:string:"shell:window.show not allowed on window 'main'")"},
+        {"shell:window.is_maximized", "{}", "resolved:false"},
+        {"shell:store.get", R"({key: "absent"})", "resolved:null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cmd);
+        EXPECT_EQ(invoke(c.cmd, c.args), c.outcome);
+    }
+}
+
+TEST_F(BridgeTest, EventsReachListenersUntilTheyUnlisten)
+{
+    const std::string outcome = run(R"(
+        const seen = [];
+        const unlisten = await window.__TERRACE__.listen("ping", (m) => seen.push(m));
+        await window.__TERRACE__.invoke("announce", { payload: { route: "/scores", text: "</script>\u2028" } });
+        await new Promise((r) => setTimeout(r, 200));
+        unlisten();
+        await window.__TERRACE__.invoke("announce", { payload: "late" });
+        await new Promise((r) => setTimeout(r, 200));
+        return JSON.stringify(seen);)");
+    EXPECT_EQ(outcome, R"([{"event":"ping","payload":{"route":"/scores","text":"</script>)"
+                       "\u2028"
+                       R"("}}])");
+}
+
+TEST_F(BridgeTest, AMessageWithoutTheWindowsTokenIsRefused)
+{
+    const std::string answer = run(
+        R"(return await window.webkit.messageHandlers.terrace.postMessage(JSON.stringify({cmd: "echo", args: {text: "x"}}));)");
+    EXPECT_EQ(answer, std::string(R"({"ok":false,"error":")") + kForeignMessageText + "\"}");
+    const std::string not_text = run(R"(return await window.webkit.messageHandlers.terrace.postMessage({cmd: "echo"});)");
+    EXPECT_EQ(not_text, R"({"ok":false,"error":"invalid IPC message: expected a JSON text"})");
+}
+
+TEST_F(BridgeTest, NavigationStaysOnTheApplicationOrigin)
+{
+    run(R"(window.location.href = "http://127.0.0.1:8123/outside"; return "";)");
+    ASSERT_TRUE(spin_until([&] { return !m_launched.empty(); }));
+    EXPECT_EQ(m_launched, std::vector<std::string>{"http://127.0.0.1:8123/outside"});
+
+    run(R"(window.location.href = "file:///etc/passwd"; return "";)");
+    run(R"(window.open("https://example.com/popup"); return "";)");
+    spin_until([] { return false; }, std::chrono::milliseconds(500));
+    EXPECT_EQ(run("return window.location.href;"), "terrace://localhost/");
+    // A scripted pop-up opens no window of the application; the file URL loads nothing.
+    EXPECT_EQ(m_launched, std::vector<std::string>{"http://127.0.0.1:8123/outside"});
+
+    // A page of the application itself may be reached.
+    run(R"(window.location.href = "terrace://localhost/other"; return "";)");
+    EXPECT_TRUE(spin_until([&] { return std::string(webkit_web_view_get_uri(m_window->web_view())) == "terrace://localhost/other"
+                                        && !webkit_web_view_is_loading(m_window->web_view()); }));
+}
+
+TEST_F(BridgeTest, ClosingTheWindowHidesIt)
+{
+    GtkWidget* widget = GTK_WIDGET(m_window->gtk_window());
+    ASSERT_TRUE(gtk_widget_get_visible(widget));
+    gtk_window_close(m_window->gtk_window());
+    EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_visible(widget); }));
+    EXPECT_EQ(m_app->find_window("main"), m_window);
+
+    gtk_widget_show(widget);
+    EXPECT_EQ(invoke("shell:window.close", "{}"), "resolved:null");
+    EXPECT_TRUE(spin_until([&] { return !gtk_widget_get_visible(widget); }));
+    EXPECT_EQ(m_app->find_window("main"), m_window);
+}
+
+} // namespace
+} // namespace terrace::shell

@@ -1,0 +1,46 @@
+import { useEffect, useMemo, useState } from 'react';
+import { ConfigProvider } from 'antd';
+import zhCN from 'antd/locale/zh_CN';
+import { RouterProvider } from 'react-router';
+import { ErrorBoundary } from './ErrorBoundary';
+import { createAppRouter } from './router';
+import { useResolvedTheme } from './useResolvedTheme';
+import { useThemeStore } from '../stores/themeStore';
+import { useAgreementStore } from '../stores/agreementStore';
+import { widgetTheme } from '../theme/widgetTheme';
+
+/** The main window's root: theme, widget provider, error boundary and agreement gate. */
+export function AppRoot() {
+  const theme = useThemeStore((s) => s.theme);
+  const resolved = useResolvedTheme(theme);
+  const ready = useAgreementStore((s) => s.ready);
+  const accepted = useAgreementStore((s) => s.accepted);
+  const [router] = useState(createAppRouter);
+  const themeConfig = useMemo(() => widgetTheme(resolved), [resolved]);
+
+  useEffect(() => {
+    void useAgreementStore.getState().load();
+  }, []);
+
+  // Toasts and notices raised outside the tree (stores, event listeners) follow
+  // the same locale and theme as the tree itself.
+  useEffect(() => {
+    ConfigProvider.config({
+      holderRender: (children) => (
+        <ConfigProvider locale={zhCN} theme={themeConfig}>
+          {children}
+        </ConfigProvider>
+      ),
+    });
+  }, [themeConfig]);
+
+  let gated = null;
+  // Until the agreement is accepted the agreement modal takes the router's place.
+  if (ready && accepted) gated = <RouterProvider router={router} />;
+
+  return (
+    <ConfigProvider locale={zhCN} theme={themeConfig}>
+      <ErrorBoundary>{gated}</ErrorBoundary>
+    </ConfigProvider>
+  );
+}

@@ -1,0 +1,41 @@
+import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
+import { AppLayout } from '../layout/AppLayout';
+
+/** Paths of the pages shown in the layout's content area. */
+export const PAGE_PATHS = [
+  '/overview',
+  '/scores',
+  '/schedule',
+  '/standings',
+  '/bracket',
+  '/teams',
+  '/analysis',
+  '/predict',
+  '/settings',
+  '/about',
+] as const;
+
+// Each page mounts its own element here as it is built.
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+
+/**
+ * Hands a render error caught by the router on to the page's own error
+ * boundary, which shows it with a retry instead of the router's bare notice.
+ */
+function RethrowRouteError(): never {
+  throw useRouteError();
+}
+
+export const routes: RouteObject[] = [
+  {
+    path: '/',
+    element: <AppLayout />,
+    errorElement: <RethrowRouteError />,
+    children: [
+      { index: true, element: <Navigate to="/overview" replace /> },
+      ...PAGE_PATHS.map((path) => ({ path, element: PAGE_ELEMENTS[path] ?? null })),
+    ],
+  },
+];
+
+export const createAppRouter = () => createBrowserRouter(routes);

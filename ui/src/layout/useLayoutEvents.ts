@@ -1,0 +1,56 @@
+import { useEffect } from 'react';
+import { createElement } from 'react';
+import { Button, notification } from 'antd';
+import { useNavigate } from 'react-router';
+import { listen, type Unlisten } from '../bridge/native';
+import { scheduleApi } from '../api/commands';
+
+const SCHEDULE_ERROR_KEY = 'schedule-error';
+const RETRY_HINT = '多为网络问题，点「重试」重新拉取';
+
+export function scheduleErrorDescription(payload: unknown): string {
+  return typeof payload === 'string' && payload !== '' ? `${payload}（${RETRY_HINT}）` : `${RETRY_HINT}。`;
+}
+
+function showScheduleError(payload: unknown) {
+  const retry = () => {
+    notification.destroy(SCHEDULE_ERROR_KEY);
+    // The core answers with another schedule event either way.
+    scheduleApi.reloadSchedule().catch(() => {});
+  };
+  notification.warning({
+    key: SCHEDULE_ERROR_KEY,
+    title: '赛程数据加载失败',
+    description: scheduleErrorDescription(payload),
+    duration: 0,
+    closable: true,
+    actions: createElement(Button, { type: 'primary', size: 'small', autoInsertSpace: false, onClick: retry }, '重试'),
+  });
+}
+
+/** The main window's reactions to the core's events while the layout is mounted. */
+export function useLayoutEvents(): void {
+  const navigate = useNavigate();
+
+  useEffect(() => {
+    let mounted = true;
+    const stops: Unlisten[] = [];
+    const register = (event: string, cb: (payload: unknown) => void) => {
+      listen(event, (e) => cb(e.payload)).then(
+        (stop) => (mounted ? stops.push(stop) : stop()),
+        () => {},
+      );
+    };
+
+    register('tray-navigate', (payload) => {
+      if (typeof payload === 'string') navigate(payload);
+    });
+    register('schedule-error', showScheduleError);
+    register('schedule-ready', () => notification.destroy(SCHEDULE_ERROR_KEY));
+
+    return () => {
+      mounted = false;
+      stops.forEach((stop) => stop());
+    };
+  }, [navigate]);
+}

@@ -1,0 +1,105 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { ConfigProvider } from 'antd';
+import zhCN from 'antd/locale/zh_CN';
+import type { ReactElement } from 'react';
+import { MatchCard } from './MatchCard';
+import { RefreshIndicator, formatLocalTime } from './RefreshIndicator';
+import { TeamFlag } from './TeamFlag';
+import { useSpoilerStore } from '../stores/spoilerStore';
+import { makeMatch } from '../test/fixtures';
+
+const NAMES: Record<string, string> = { MEX: '墨西哥', RSA: '南非' };
+const teamName = (code: string) => NAMES[code] ?? code;
+const renderIn = (ui: ReactElement) => render(<ConfigProvider locale={zhCN}>{ui}</ConfigProvider>);
+
+beforeEach(() => useSpoilerStore.setState({ spoilerFree: false }));
+
+describe('MatchCard', () => {
+  it('shows names, scores and status, and hides scores when spoiler-free mode turns on', () => {
+    renderIn(<MatchCard match={makeMatch({ status: 'FINISHED', homeScore: 2, awayScore: 1 })} teamName={teamName} />);
+    expect(screen.getByText('墨西哥')).toBeTruthy();
+    expect(screen.getByText('南非').getAttribute('data-dimmed')).toBe('true');
+    expect(screen.getByText('2')).toBeTruthy();
+    act(() => useSpoilerStore.setState({ spoilerFree: true }));
+    expect(screen.getAllByText('·')).toHaveLength(2);
+    expect(screen.getByText('完场')).toBeTruthy();
+    expect(screen.getByText('南非').getAttribute('data-dimmed')).toBeNull();
+  });
+
+  it('is a plain block without a click handler', () => {
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} />);
+    expect(screen.queryByRole('button')).toBeNull();
+    expect(screen.queryByText('AI 分析')).toBeNull();
+  });
+
+  it.each([
+    ['a click', (el: HTMLElement) => fireEvent.click(el)],
+    ['Enter', (el: HTMLElement) => fireEvent.keyDown(el, { key: 'Enter' })],
+    ['Space', (el: HTMLElement) => fireEvent.keyDown(el, { key: ' ' })],
+  ])('opens the analysis on %s', (_label, act) => {
+    const onClick = vi.fn();
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} onClick={onClick} />);
+    const card = screen.getByRole('button', { name: /墨西哥/ });
+    expect(card.getAttribute('title')).toBe('查看 AI 分析');
+    expect(card.tabIndex).toBe(0);
+    act(card);
+    expect(onClick).toHaveBeenCalledOnce();
+  });
+
+  it('ignores other keys', () => {
+    const onClick = vi.fn();
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} onClick={onClick} />);
+    fireEvent.keyDown(screen.getByRole('button'), { key: 'a' });
+    expect(onClick).not.toHaveBeenCalled();
+  });
+});
+
+describe('TeamFlag', () => {
+  it('shows the image or a same-sized placeholder', () => {
+    const { container } = render(
+      <>
+        <TeamFlag code="arg" size={{ width: 24, height: 16 }} />
+        <TeamFlag code="W1A" size={{ width: 24, height: 16 }} />
+      </>,
+    );
+    const img = screen.getByAltText('arg') as HTMLImageElement;
+    expect(img.className).toContain('flag');
+    expect(img.src).toMatch(/\/w40\/ar\.png$/);
+    const placeholder = container.querySelector('[data-flag-placeholder]') as HTMLElement;
+    expect([placeholder.style.width, placeholder.style.height]).toEqual(['24px', '16px']);
+  });
+});
+
+describe('RefreshIndicator', () => {
+  const at = new Date(2026, 5, 12, 9, 5, 7).getTime();
+
+  it.each([
+    ['while refreshing', { refreshing: true, lastRefreshedAt: at, hint: '30 秒自动刷新' }, '刷新中…', '30 秒自动刷新 · 点击立即刷新'],
+    ['after a run', { refreshing: false, lastRefreshedAt: at, hint: '30 秒自动刷新' }, '上次更新 09:05:07', '30 秒自动刷新 · 点击立即刷新'],
+    ['before any run, with a hint', { refreshing: false, lastRefreshedAt: 0, hint: '30 秒自动刷新' }, '30 秒自动刷新', '30 秒自动刷新 · 点击立即刷新'],
+    ['before any run, without a hint', { refreshing: false, lastRefreshedAt: 0 }, '自动刷新', '点击立即刷新'],
+  ])('%s', (_label, props, text, title) => {
+    renderIn(<RefreshIndicator onRefresh={() => {}} {...props} />);
+    const button = screen.getByRole('button');
+    expect(button.textContent).toBe(text);
+    expect(button.getAttribute('title')).toBe(title);
+  });
+
+  it('refreshes on click, but not while a refresh runs', () => {
+    const onRefresh = vi.fn();
+    const { rerender } = renderIn(<RefreshIndicator onRefresh={onRefresh} lastRefreshedAt={0} refreshing={false} />);
+    fireEvent.click(screen.getByRole('button'));
+    rerender(
+      <ConfigProvider locale={zhCN}>
+        <RefreshIndicator onRefresh={onRefresh} lastRefreshedAt={0} refreshing />
+      </ConfigProvider>,
+    );
+    fireEvent.click(screen.getByRole('button'));
+    expect(onRefresh).toHaveBeenCalledOnce();
+  });
+
+  it('formats the local time with two digits each', () => {
+    expect(formatLocalTime(new Date(2026, 0, 1, 0, 0, 9).getTime())).toBe('00:00:09');
+  });
+});

@@ -1,0 +1,146 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { act, renderHook } from '@testing-library/react';
+
+vi.mock('../bridge/native', () => import('../test/nativeDouble'));
+const { native } = await import('../test/nativeDouble');
+const { usePolling, parseEvents } = await import('./usePolling');
+const { useTeams } = await import('./useTeams');
+
+/** Lets pending promise callbacks run under fake timers. */
+const flush = () => act(async () => {});
+
+beforeEach(() => {
+  native.reset();
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date('2026-06-12T10:00:00Z'));
+});
+afterEach(() => vi.useRealTimers());
+
+describe('parseEvents', () => {
+  it.each([
+    ['one name', 'schedule-ready', ['schedule-ready']],
+    ['a list', ['a', ' b ', ''], ['a', 'b']],
+    ['a comma-separated text', 'a, b,,c ', ['a', 'b', 'c']],
+    ['nothing', undefined, []],
+    ['blanks only', ' , ', []],
+  ])('%s', (_label, input, names) => {
+    expect(parseEvents(input)).toEqual(names);
+  });
+});
+
+describe('usePolling', () => {
+  it('runs at once, then every interval, and records when each run ended', async () => {
+    const fetcher = vi.fn(async () => {});
+    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    expect(result.current.refreshing).toBe(true);
+    await flush();
+    expect(fetcher).toHaveBeenCalledTimes(1);
+    expect(result.current).toMatchObject({ refreshing: false, lastRefreshedAt: Date.parse('2026-06-12T10:00:00Z') });
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(fetcher).toHaveBeenCalledTimes(3);
+    expect(result.current.lastRefreshedAt).toBe(Date.parse('2026-06-12T10:01:00Z'));
+  });
+
+  it('records a failed run too, and hands the failure only to refreshNow callers', async () => {
+    const fetcher = vi.fn(async () => Promise.reject('offline'));
+    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    await flush();
+    expect(result.current.lastRefreshedAt).toBeGreaterThan(0);
+    await act(() => expect(result.current.refreshNow()).rejects.toBe('offline'));
+  });
+
+  it('restarts the timer with a new interval and always calls the latest fetcher', async () => {
+    const first = vi.fn(async () => {});
+    const second = vi.fn(async () => {});
+    const { rerender } = renderHook(({ f, ms }) => usePolling(f, ms), { initialProps: { f: first, ms: 30_000 } });
+    await flush();
+    rerender({ f: second, ms: 10_000 });
+    await flush();
+    expect(second).toHaveBeenCalledTimes(1);
+    await act(() => vi.advanceTimersByTimeAsync(20_000));
+    expect([first.mock.calls.length, second.mock.calls.length]).toEqual([1, 3]);
+  });
+
+  it('runs on each named event and stops everything at unmount', async () => {
+    const fetcher = vi.fn(async () => {});
+    const { unmount } = renderHook(() => usePolling(fetcher, 30_000, 'schedule-ready, scores-updated'));
+    await flush();
+    act(() => native.emit('schedule-ready'));
+    act(() => native.emit('scores-updated'));
+    await flush();
+    expect(fetcher).toHaveBeenCalledTimes(3);
+    unmount();
+    act(() => native.emit('schedule-ready'));
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(fetcher).toHaveBeenCalledTimes(3);
+  });
+
+  it('removes a listener whose registration completes after unmount', async () => {
+    native.holdListens();
+    const { unmount } = renderHook(() => usePolling(async () => {}, 30_000, 'schedule-ready'));
+    unmount();
+    native.releaseListens();
+    await flush();
+    expect(native.listenerCount('schedule-ready')).toBe(0);
+  });
+
+  it('clears refreshing when the first of two overlapping runs ends', async () => {
+    const gates: (() => void)[] = [];
+    const fetcher = () => new Promise<void>((resolve) => gates.push(resolve));
+    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    act(() => void result.current.refreshNow());
+    expect(gates).toHaveLength(2);
+    await act(async () => gates[0]());
+    expect(result.current.refreshing).toBe(false);
+  });
+});
+
+describe('useTeams', () => {
+  const TEAMS = [
+    { code: 'ARG', nameZh: '阿根廷', nameEn: 'Argentina', group: 'J' },
+    { code: 'BRA', nameZh: '巴西', nameEn: 'Brazil', group: 'C' },
+  ];
+
+  it('loads the teams and names them by code ignoring case', async () => {
+    native.handle('get_teams', () => TEAMS);
+    const { result } = renderHook(() => useTeams());
+    expect(result.current.teamsLoaded).toBe(false);
+    await flush();
+    expect(result.current.teamsLoaded).toBe(true);
+    expect(['arg', 'BRA', 'W49', ''].map(result.current.teamName)).toEqual(['阿根廷', '巴西', 'W49', '']);
+  });
+
+  it('counts a failed first load as loaded, and refetches on schedule-ready', async () => {
+    native.handle('get_teams', () => Promise.reject('offline'));
+    const { result } = renderHook(() => useTeams());
+    await flush();
+    expect(result.current).toMatchObject({ teamsLoaded: true, teams: [] });
+    native.handle('get_teams', () => TEAMS);
+    act(() => native.emit('schedule-ready'));
+    await flush();
+    expect(result.current.teams).toEqual(TEAMS);
+  });
+
+  it('keeps the list when a refetch fails', async () => {
+    native.handle('get_teams', () => TEAMS);
+    const { result } = renderHook(() => useTeams());
+    await flush();
+    native.handle('get_teams', () => Promise.reject('offline'));
+    act(() => native.emit('schedule-ready'));
+    await flush();
+    expect(result.current.teams).toEqual(TEAMS);
+  });
+
+  it('drops an answer that arrives after unmount and stops listening', async () => {
+    let answer!: (teams: typeof TEAMS) => void;
+    native.handle('get_teams', () => new Promise((resolve) => (answer = resolve)));
+    const errors = vi.spyOn(console, 'error');
+    const { unmount } = renderHook(() => useTeams());
+    await flush();
+    unmount();
+    answer(TEAMS);
+    await flush();
+    expect(native.listenerCount('schedule-ready')).toBe(0);
+    expect(errors).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,34 @@
+import { useCallback, useEffect, useMemo, useState } from 'react';
+import { scheduleApi } from '../api/commands';
+import type { Team } from '../api/types';
+import { listen, type Unlisten } from '../bridge/native';
+
+/** The list of teams, refetched whenever the core reports a fresh schedule. */
+export function useTeams() {
+  const [teams, setTeams] = useState<Team[]>([]);
+  const [teamsLoaded, setTeamsLoaded] = useState(false);
+
+  useEffect(() => {
+    let mounted = true;
+    let unlisten: Unlisten | undefined;
+    const fetchTeams = () =>
+      scheduleApi.getTeams().then(
+        (list) => mounted && setTeams(list),
+        () => {},
+      );
+    fetchTeams().finally(() => mounted && setTeamsLoaded(true));
+    listen('schedule-ready', () => void fetchTeams()).then(
+      (stop) => (mounted ? (unlisten = stop) : stop()),
+      () => {},
+    );
+    return () => {
+      mounted = false;
+      unlisten?.();
+    };
+  }, []);
+
+  const names = useMemo(() => new Map(teams.map((t) => [t.code.toUpperCase(), t.nameZh])), [teams]);
+  const teamName = useCallback((code: string) => names.get(code.toUpperCase()) ?? code, [names]);
+
+  return { teams, teamName, teamsLoaded };
+}

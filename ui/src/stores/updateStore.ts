@@ -1,0 +1,53 @@
+import { message } from 'antd';
+import { create } from 'zustand';
+import { updater, type UpdateProgress } from '../bridge/native';
+import { errorMessage } from '../api/errors';
+
+/** An update the shell's updater found, with the operations the dialog needs. */
+export interface UpdateHandle {
+  version: string;
+  date: string | null;
+  body: string | null;
+  currentVersion: string;
+  downloadAndInstall: (onProgress?: (p: UpdateProgress) => void) => Promise<void>;
+  close: () => Promise<void>;
+}
+
+interface UpdateState {
+  update: UpdateHandle | null;
+  modalOpen: boolean;
+  checking: boolean;
+  checkUpdate: (silent?: boolean) => Promise<void>;
+  closeModal: () => void;
+}
+
+export const useUpdateStore = create<UpdateState>()((set, get) => ({
+  update: null,
+  modalOpen: false,
+  checking: false,
+  async checkUpdate(silent = false) {
+    if (get().checking) return;
+    set({ checking: true });
+    try {
+      const found = await updater.check();
+      if (found) {
+        const handle: UpdateHandle = {
+          version: found.version,
+          date: found.date ?? null,
+          body: found.body ?? null,
+          currentVersion: __APP_VERSION__,
+          downloadAndInstall: (onProgress) => updater.downloadAndInstall(onProgress),
+          close: async () => {},
+        };
+        set({ update: handle, modalOpen: true });
+      } else if (!silent) {
+        message.success('当前已是最新版本');
+      }
+    } catch (err) {
+      if (!silent) message.warning(`检查更新失败: ${errorMessage(err)}`);
+    } finally {
+      set({ checking: false });
+    }
+  },
+  closeModal: () => set({ modalOpen: false }),
+}));

@@ -1,0 +1,90 @@
+/**
+ * Test double of `bridge/native`: commands answer from handlers the test sets,
+ * events are emitted by the test, and every call is recorded.
+ */
+import { vi } from 'vitest';
+import type { NativeEvent, SettingsFile, Unlisten } from '../bridge/native';
+
+type Handler = (args: Record<string, unknown>) => unknown;
+type Listener = (e: NativeEvent) => void;
+
+const handlers = new Map<string, Handler>();
+const listeners = new Map<string, Set<Listener>>();
+let heldListens: (() => void)[] | null = null;
+
+export const native = {
+  calls: [] as { cmd: string; args: Record<string, unknown> }[],
+  /** Answers a command; a handler that throws rejects the call with what it threw. */
+  handle(cmd: string, fn: Handler) {
+    handlers.set(cmd, fn);
+  },
+  emit(event: string, payload: unknown = null) {
+    for (const cb of [...(listeners.get(event) ?? [])]) cb({ event, payload });
+  },
+  listenerCount: (event: string) => listeners.get(event)?.size ?? 0,
+  callsOf: (cmd: string) => native.calls.filter((c) => c.cmd === cmd),
+  /** Keeps listener registrations pending until `releaseListens`. */
+  holdListens() {
+    heldListens = [];
+  },
+  releaseListens() {
+    const held = heldListens ?? [];
+    heldListens = null;
+    held.forEach((release) => release());
+  },
+  openSettings: vi.fn<() => Promise<SettingsFile>>(),
+  reset() {
+    handlers.clear();
+    listeners.clear();
+    heldListens = null;
+    native.calls.length = 0;
+    native.openSettings.mockReset();
+  },
+};
+
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  native.calls.push({ cmd, args });
+  const handler = handlers.get(cmd);
+  if (!handler) return Promise.reject(`Command ${cmd} not found`);
+  try {
+    return Promise.resolve(handler(args)) as Promise<T>;
+  } catch (err) {
+    return Promise.reject(err);
+  }
+}
+
+export function listen<T = unknown>(event: string, cb: (e: NativeEvent<T>) => void): Promise<Unlisten> {
+  const register = (): Unlisten => {
+    const set = listeners.get(event) ?? new Set();
+    set.add(cb as Listener);
+    listeners.set(event, set);
+    return () => set.delete(cb as Listener);
+  };
+  if (heldListens) {
+    const held = heldListens;
+    return new Promise((resolve) => held.push(() => resolve(register())));
+  }
+  return Promise.resolve(register());
+}
+
+export const hasNativeChannel = () => true;
+export const openSettings = () => native.openSettings();
+
+export const currentWindow = {
+  minimize: () => invoke('shell:window.minimize'),
+  maximize: () => invoke('shell:window.maximize'),
+  toggleMaximize: () => invoke('shell:window.toggle_maximize'),
+  isMaximized: () => invoke<boolean>('shell:window.is_maximized'),
+  close: () => invoke('shell:window.close'),
+  hide: () => invoke('shell:window.hide'),
+  show: () => invoke('shell:window.show'),
+  setFocus: () => invoke('shell:window.set_focus'),
+  unminimize: () => invoke('shell:window.unminimize'),
+  startDragging: () => invoke('shell:window.start_dragging'),
+  onResized: (cb: () => void) => listen('shell:window-resized', () => cb()),
+};
+
+export const updater = {
+  check: () => invoke('shell:updater.check'),
+  downloadAndInstall: () => invoke('shell:updater.download_and_install'),
+};

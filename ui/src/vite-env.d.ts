@@ -1,0 +1,10 @@
+/// <reference types="vite/client" />
+
+/** The application version, fixed into the page when it is built. */
+declare const __APP_VERSION__: string;
+
+interface ImportMetaEnv {
+  /** Base address of the flag-image service (no trailing slash). */
+  readonly VITE_FLAG_BASE_URL?: string;
+}
+
