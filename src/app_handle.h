@@ -12,6 +12,7 @@
 namespace terrace {
 
 struct AppState;
+class WorkerPool;
 
 class AppHandle {
 public:
@@ -29,6 +30,9 @@ public:
 
     // Runs `work` on the worker pool, detached. Any thread.
     virtual void spawn(std::function<void()> work) = 0;
+
+    // The worker pool itself, whose executor carries the timers of the background loops.
+    virtual WorkerPool& worker_pool() = 0;
 
     // The application data directory, when it can be resolved.
     virtual std::optional<std::filesystem::path> data_dir() const = 0;

@@ -6,9 +6,14 @@
 #include "data_dir.h"
 #include "database/schema.h"
 #include "logger.h"
+#include "services/reminder.h"
 #include "services/schedule_import.h"
+#include "services/tray_actions.h"
 #include "shell/application.h"
+#include "shortcut.h"
 #include "state.h"
+#include "ticker.h"
+#include "tray.h"
 
 namespace terrace {
 
@@ -31,9 +36,24 @@ void setup_app(shell::Application& app)
     LOG_INFO(log::kTargetLib, "数据库初始化完成: " + database_path.string());
 
     app.register_state(std::make_unique<AppState>(std::move(connection)));
+    install_ticker_toggle(app);
 
     // The page sees whatever app.db already holds until the preload has finished.
     spawn_schedule_preload(app);
+
+    // The tray, the updater and the shortcut live until the process ends, like the application.
+    std::shared_ptr<Tray> tray = Tray::create(app);
+    start_tray_updater(app, tray);
+    static std::shared_ptr<Tray> kept_tray;
+    kept_tray = tray;
+    LOG_INFO(log::kTargetLib, "系统托盘初始化完成");
+
+    start_reminder_service(app);
+
+    // A shortcut taken by another program is logged and start-up goes on without it.
+    auto* shortcut = new GlobalShortcut();
+    register_global_shortcut(*shortcut,
+                             [&app](bool pressed) { on_global_shortcut(app, desktop_controls(app), pressed); });
 }
 
 } // namespace terrace

@@ -4,6 +4,7 @@
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
 #include "commands/score.h"
+#include "commands/window.h"
 
 namespace terrace {
 
@@ -14,6 +15,7 @@ void register_all_commands(Dispatcher& dispatcher)
     register_config_commands(dispatcher);
     register_schedule_commands(dispatcher);
     register_score_commands(dispatcher);
+    register_window_commands(dispatcher);
     register_analysis_commands(dispatcher);
     register_ai_commands(dispatcher);
 }

@@ -62,6 +62,10 @@ public:
     void emit(const std::string& event, const nlohmann::json& payload) override;
     void post_to_main(std::function<void()> work) override;
     void spawn(std::function<void()> work) override;
+    WorkerPool& worker_pool() override { return m_pool; }
+
+    // Ends the process with `code` the way the page's exit request does (after pending answers).
+    void exit_process(int code) { m_options.exit_process(code); }
     std::optional<std::filesystem::path> data_dir() const override { return m_options.data_dir; }
 
 private:

@@ -46,6 +46,12 @@ Window::Window(Application& app, const WindowOptions& options)
     }
     gtk_window_set_decorated(m_window, options.decorated);
     gtk_window_set_resizable(m_window, options.resizable);
+    // A window that cannot be resized ignores its default size and takes its content's natural
+    // size; the size request on the view gives it the inner size asked for.
+    if (!options.resizable)
+        gtk_widget_set_size_request(GTK_WIDGET(m_view), options.width, options.height);
+    gtk_window_set_keep_above(m_window, options.always_on_top);
+    gtk_window_set_skip_taskbar_hint(m_window, options.skip_taskbar);
     if (options.center)
         gtk_window_set_position(m_window, GTK_WIN_POS_CENTER);
     gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));

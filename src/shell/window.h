@@ -27,6 +27,9 @@ struct WindowOptions {
     bool decorated = true;
     bool resizable = true;
     bool visible = true;
+    // Flags of floating windows such as the ticker.
+    bool always_on_top = false;
+    bool skip_taskbar = false;
 };
 
 class Window {

@@ -41,6 +41,7 @@ public:
     }
     void post_to_main(std::function<void()> work) override { work(); }
     void spawn(std::function<void()> work) override { m_pool.spawn(std::move(work)); }
+    WorkerPool& worker_pool() override { return m_pool; }
     std::optional<std::filesystem::path> data_dir() const override
     {
         if (m_data_dir.empty())
