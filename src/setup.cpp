@@ -44,14 +44,14 @@ void setup_app(shell::Application& app)
     // The tray, the updater and the shortcut live until the process ends, like the application.
     std::shared_ptr<Tray> tray = Tray::create(app);
     start_tray_updater(app, tray);
-    static std::shared_ptr<Tray> kept_tray;
-    kept_tray = tray;
+    app.keep_alive(tray);
     LOG_INFO(log::kTargetLib, "系统托盘初始化完成");
 
     start_reminder_service(app);
 
     // A shortcut taken by another program is logged and start-up goes on without it.
-    auto* shortcut = new GlobalShortcut();
+    auto shortcut = std::make_shared<GlobalShortcut>();
+    app.keep_alive(shortcut);
     register_global_shortcut(*shortcut,
                              [&app](bool pressed) { on_global_shortcut(app, desktop_controls(app), pressed); });
 }

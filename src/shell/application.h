@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,8 @@ public:
 
     // Ends the process with `code` the way the page's exit request does (after pending answers).
     void exit_process(int code) { m_options.exit_process(code); }
+    // Holds a service that must live as long as the application (the tray, the shortcut).
+    void keep_alive(std::shared_ptr<void> service) { m_services.push_back(std::move(service)); }
     std::optional<std::filesystem::path> data_dir() const override { return m_options.data_dir; }
 
 private:
@@ -77,6 +80,7 @@ private:
     GObjectPtr<WebKitWebContext> m_context;
     std::map<std::string, std::unique_ptr<Window>> m_windows;
     std::unique_ptr<AppState> m_state;
+    std::vector<std::shared_ptr<void>> m_services;
     WorkerPool m_pool;
     Dispatcher m_dispatcher;
     ShellFacilities m_facilities;

@@ -23,6 +23,7 @@
 #include "app_error.h"
 #include "fake_desktop_bus.h"
 #include "logger.h"
+#include "database/schema.h"
 #include "match_fixture.h"
 #include "shell/application.h"
 #include "shortcut.h"
@@ -92,8 +93,7 @@ protected:
         options.exit_process = [this](int code) { m_exit_code = code; };
         options.restart_process = [] {};
         m_app = std::make_unique<shell::Application>(std::move(options));
-        auto connection = Connection::open((m_dir.path() / "app.db").string());
-        testing::create_match_tables(connection);
+        auto connection = open_app_database(m_dir.path() / "app.db");
         m_app->register_state(std::make_unique<AppState>(std::move(connection)));
         shell::WindowOptions main;
         main.label = "main";
