@@ -2,12 +2,21 @@
  * Installs a stand-in for the core's injected channel before the page loads.
  * It records every call in `window.__calls`, answers from `window.__answers`
  * (a value, `{reject: x}` for a failure, or `{hold: true}` to never answer),
- * refuses the shell operations the main window is not granted, and lets the
- * test send events with `window.__emit(event, payload)`.
+ * refuses the shell operations the window (`main` or `ticker`) is not
+ * granted, and lets the test send events with `window.__emit(event, payload)`.
+ * When the page has a `__settingsFile` binding, the store-file operations go
+ * to it, so that what the page saves outlives a reload.
  */
-export function installDouble(page, answers) {
-  return page.addInitScript((initial) => {
-    const DENIED_FOR_MAIN = ['shell:window.show', 'shell:window.set_focus', 'shell:window.unminimize'];
+export function installDouble(page, answers, label = 'main') {
+  return page.addInitScript(([initial, windowLabel]) => {
+    const DENIED = {
+      main: ['shell:window.show', 'shell:window.set_focus', 'shell:window.unminimize'],
+      ticker: [
+        'shell:window.minimize', 'shell:window.maximize', 'shell:window.toggle_maximize', 'shell:window.unminimize',
+        'shell:process.exit', 'shell:process.restart', 'shell:updater.check', 'shell:updater.download_and_install',
+      ],
+    }[windowLabel];
+    const STORE_OPS = ['shell:store.get', 'shell:store.set', 'shell:store.save'];
     const listeners = new Map();
     window.__calls = [];
     window.__answers = initial;
@@ -18,7 +27,10 @@ export function installDouble(page, answers) {
     window.__TERRACE__ = {
       invoke(cmd, args) {
         window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
-        if (DENIED_FOR_MAIN.includes(cmd)) return Promise.reject(`${cmd} not allowed on window main`);
+        if (DENIED.includes(cmd)) return Promise.reject(`${cmd} not allowed on window ${windowLabel}`);
+        if (STORE_OPS.includes(cmd) && typeof window.__settingsFile === 'function') {
+          return window.__settingsFile(cmd, args ?? {});
+        }
         if (!(cmd in window.__answers)) return Promise.reject(`Command ${cmd} not found`);
         const answer = window.__answers[cmd];
         if (answer && typeof answer === 'object' && 'reject' in answer) return Promise.reject(answer.reject);
@@ -32,5 +44,5 @@ export function installDouble(page, answers) {
         return Promise.resolve(() => set.delete(cb));
       },
     };
-  }, answers);
+  }, [answers, label]);
 }

@@ -48,15 +48,29 @@ export async function startSuite() {
   // Each launch runs on a fresh temporary profile of its own.
   const browser = await chromium.launch({ executablePath: CHROMIUM, headless: true, args: ARGS });
 
-  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme } = {}) {
+  /**
+   * `settings` gives the page a store file that keeps its contents for the
+   * whole test: `settings.loaded` is what the page has set, `settings.saved`
+   * what it has saved to disk.
+   */
+  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings } = {}) {
     const context = await browser.newContext({ viewport, timezoneId, colorScheme, locale: 'zh-CN' });
     const page = await context.newPage();
+    if (settings) {
+      settings.loaded = { ...settings.saved };
+      await page.exposeFunction('__settingsFile', (cmd, args) => {
+        if (cmd === 'shell:store.get') return settings.loaded[args.key] ?? null;
+        if (cmd === 'shell:store.set') settings.loaded[args.key] = args.value;
+        if (cmd === 'shell:store.save') settings.saved = { ...settings.loaded };
+        return null;
+      });
+    }
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
     // Flag images come from a remote service; keep the tests offline.
     await page.route(/\/w40\/.*\.png$/, (r) => r.fulfill({ status: 404, body: '' }));
     if (clock) await page.clock.install({ time: START });
-    await installDouble(page, { ...defaultAnswers(), ...answers });
+    await installDouble(page, { ...defaultAnswers(), ...answers }, label);
     await page.goto(server.url + route);
     return { page, context, errors, url: server.url };
   }

@@ -4,6 +4,7 @@ import './styles/index.css';
 import { AppRoot } from './app/AppRoot';
 import { ErrorBoundary } from './app/ErrorBoundary';
 import { isTickerMode, scheduleShowAttempts, TICKER_BACKGROUND } from './app/bootstrap';
+import { TickerBar } from './ticker/TickerBar';
 
 scheduleShowAttempts();
 
@@ -15,10 +16,12 @@ if (isTickerMode()) {
     el.style.background = TICKER_BACKGROUND;
   }
   rootElement.style.minHeight = '100vh';
-  // The ticker bar mounts inside this boundary; no theme provider, no gate, no router.
+  // No theme provider, no agreement gate and no router in the floating window.
   root.render(
     <StrictMode>
-      <ErrorBoundary />
+      <ErrorBoundary>
+        <TickerBar />
+      </ErrorBoundary>
     </StrictMode>,
   );
 } else {

@@ -8,6 +8,7 @@ import { useResolvedTheme } from './useResolvedTheme';
 import { useThemeStore } from '../stores/themeStore';
 import { useAgreementStore } from '../stores/agreementStore';
 import { widgetTheme } from '../theme/widgetTheme';
+import { AgreementModal } from '../agreement/AgreementModal';
 
 /** The main window's root: theme, widget provider, error boundary and agreement gate. */
 export function AppRoot() {
@@ -34,9 +35,10 @@ export function AppRoot() {
     });
   }, [themeConfig]);
 
+  // Nothing until the stored answer is known; then the application only
+  // behind an accepted agreement of the current version.
   let gated = null;
-  // Until the agreement is accepted the agreement modal takes the router's place.
-  if (ready && accepted) gated = <RouterProvider router={router} />;
+  if (ready) gated = accepted ? <RouterProvider router={router} /> : <AgreementModal />;
 
   return (
     <ConfigProvider locale={zhCN} theme={themeConfig}>

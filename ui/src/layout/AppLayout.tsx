@@ -2,10 +2,17 @@ import { Outlet } from 'react-router';
 import { Header } from './Header';
 import { Sidebar } from './Sidebar';
 import { useLayoutEvents } from './useLayoutEvents';
+import { UpdateDialog } from '../update/UpdateDialog';
+import { useSilentUpdateCheck } from '../update/useSilentUpdateCheck';
+import { useUpdateStore } from '../stores/updateStore';
 
-/** The main window's frame: sidebar, header and the current page. */
+/** The main window's frame: sidebar, header, the current page and the update dialog. */
 export function AppLayout() {
+  useSilentUpdateCheck();
   useLayoutEvents();
+  const update = useUpdateStore((s) => s.update);
+  const modalOpen = useUpdateStore((s) => s.modalOpen);
+  const closeModal = useUpdateStore((s) => s.closeModal);
   return (
     <div className="flex h-full">
       <Sidebar />
@@ -14,6 +21,7 @@ export function AppLayout() {
         <main className="pitch-head flex-1 overflow-y-auto p-6" data-testid="content">
           <Outlet />
         </main>
+        <UpdateDialog open={modalOpen} onClose={closeModal} update={update} />
       </div>
     </div>
   );

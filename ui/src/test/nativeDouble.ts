@@ -3,7 +3,7 @@
  * events are emitted by the test, and every call is recorded.
  */
 import { vi } from 'vitest';
-import type { NativeEvent, SettingsFile, Unlisten } from '../bridge/native';
+import type { NativeEvent, SettingsFile, Unlisten, UpdateProgress } from '../bridge/native';
 
 type Handler = (args: Record<string, unknown>) => unknown;
 type Listener = (e: NativeEvent) => void;
@@ -86,5 +86,20 @@ export const currentWindow = {
 
 export const updater = {
   check: () => invoke('shell:updater.check'),
-  downloadAndInstall: () => invoke('shell:updater.download_and_install'),
+  /** Progress arrives as the test emits "shell:updater-progress" while the call is pending. */
+  async downloadAndInstall(onProgress?: (p: UpdateProgress) => void): Promise<void> {
+    const stop = onProgress
+      ? await listen<UpdateProgress>('shell:updater-progress', (e) => onProgress(e.payload))
+      : undefined;
+    try {
+      await invoke('shell:updater.download_and_install');
+    } finally {
+      stop?.();
+    }
+  },
+};
+
+export const processControl = {
+  exit: (code = 0) => invoke<never>('shell:process.exit', { code }),
+  restart: () => invoke<never>('shell:process.restart', {}),
 };
