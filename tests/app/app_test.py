@@ -17,6 +17,7 @@ usage: app_test.py <path to terrace> [path to WebKitWebDriver]
 
 import os
 import shutil
+import signal
 import sys
 import time
 
@@ -42,8 +43,9 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
     document = standin.build_schedule_document()
     stand_in = standin.StandIn(document, LIVE_TEAMS)
     outside = checks_shell.OutsideSite()
-    # Adwaita's dark variant: WebKitGTK derives prefers-color-scheme from the GTK theme.
-    env = home.env(base_env, GTK_THEME="Adwaita:dark", **standin.endpoint_env(stand_in.url))
+    # WebKitGTK derives prefers-color-scheme from the GTK settings of the view.
+    home.desktop_prefers_dark(True)
+    env = home.env(base_env, **standin.endpoint_env(stand_in.url))
     driver = None
     try:
         driver = Driver(webdriver, env, ledger)
@@ -101,7 +103,8 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env):
     home = AppHome("terrace-app-b-")
     home.accept_agreement()
     nowhere = f"http://127.0.0.1:{refusing_port()}"
-    env = home.env(base_env, GTK_THEME="Adwaita", **standin.endpoint_env(nowhere))
+    home.desktop_prefers_dark(False)
+    env = home.env(base_env, **standin.endpoint_env(nowhere))
     driver = None
     try:
         driver = Driver(webdriver, env, ledger)
@@ -128,6 +131,8 @@ def main():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("note: no session bus; the secret store checks will fail (run under tests/run-with-keyring.sh)")
 
+    # A stop request (a CTest timeout, for one) unwinds through the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
     started = time.time()
     checks = Checks()
     ledger = ProcessLedger()

@@ -93,6 +93,27 @@ def ai_assistant(checks, session, home, stand_in):
                  and "墨西哥最近状态如何？" in messages[-1]["content"]
                  and "【本场数据" in messages[-1]["content"] and "墨西哥" in messages[-1]["content"], messages)
 
+    # The other protocol: the same key in the Anthropic header, the answer read from its blocks.
+    outcome = session.invoke("save_ai_config", {"input": {"provider": "Claude", "baseUrl": stand_in.url,
+                                                          "model": "stand-in-claude", "apiKey": key}})
+    checks.check("a profile named Claude is saved as the anthropic provider",
+                 outcome == ("resolved", {"configured": True, "provider": "anthropic", "baseUrl": stand_in.url,
+                                          "model": "stand-in-claude"}), outcome)
+    before = len(stand_in.seen())
+    outcome = session.invoke("ai_ask", {"question": "韩国队打法有什么特点？"})
+    checks.check("ai_ask over the anthropic protocol resolves with the stand-in's answer text",
+                 outcome == ("resolved", standin.AI_ANSWER), outcome)
+    sent = stand_in.seen()[before:]
+    request = sent[0] if len(sent) == 1 else None
+    body = json.loads(request["body"]) if request else {}
+    checks.check("the anthropic request carries the key in x-api-key and the question alone",
+                 request is not None and request["path"] == standin.ANTHROPIC_PATH
+                 and request["headers"].get("x-api-key") == key and "authorization" not in request["headers"]
+                 and request["headers"].get("anthropic-version") == "2023-06-01"
+                 and body.get("model") == "stand-in-claude"
+                 and [m.get("content") for m in body.get("messages", [])] == ["韩国队打法有什么特点？"],
+                 [(r["path"], r["headers"].get("x-api-key"), r["body"][:300]) for r in sent])
+
     before = len(stand_in.seen())
     outcome = session.invoke("ai_ask", {"question": "这场怎么押？给我赔率", "matchId": 1})
     checks.check("a betting question is answered with the refusal text", outcome == ("resolved", REFUSAL), outcome)

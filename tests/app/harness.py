@@ -5,6 +5,7 @@ clean-up of every process the test started.
 Python 3 standard library only.
 """
 
+import ctypes
 import json
 import os
 import signal
@@ -112,6 +113,19 @@ def _is_zombie(pid):
 # WebDriver
 
 
+def _end_with_parent():
+    """Runs in the driver's child before it starts: the kernel ends the driver should the test
+    itself be killed, so no driver outlives it even without the clean-up below."""
+    try:
+        libc = ctypes.CDLL(None, use_errno=True)
+        libc.prctl(PR_SET_PDEATHSIG, signal.SIGTERM)
+    except (OSError, AttributeError):
+        pass
+
+
+PR_SET_PDEATHSIG = 1
+
+
 class Driver:
     """One WebKitWebDriver process; every session it opens starts terrace with `env`."""
 
@@ -121,7 +135,7 @@ class Driver:
         # Its own process group, so nothing it leaves behind can outlive the test unnoticed.
         self.process = subprocess.Popen([executable, f"--port={self.port}"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                        start_new_session=True)
+                                        start_new_session=True, preexec_fn=_end_with_parent)
         ledger.note(self.process.pid)
         deadline = time.time() + 20
         while time.time() < deadline:
@@ -281,8 +295,10 @@ class AppHome:
                    XDG_DATA_HOME=os.path.join(self.root, "share"),
                    XDG_CONFIG_HOME=os.path.join(self.root, "config"),
                    XDG_CACHE_HOME=os.path.join(self.root, "cache"))
-        # A token in the caller's environment would be used by the football-data step.
+        # A token in the caller's environment would be used by the football-data step, and a
+        # theme named there would override the desktop setting the theme checks write.
         env.pop("FOOTBALL_DATA_TOKEN", None)
+        env.pop("GTK_THEME", None)
         env.update(extra)
         return env
 
@@ -291,6 +307,13 @@ class AppHome:
         os.makedirs(self.data_dir, mode=0o700, exist_ok=True)
         with open(os.path.join(self.data_dir, "settings.json"), "w") as f:
             json.dump({"agreement_accepted_version": "v1.1"}, f)
+
+    def desktop_prefers_dark(self, dark):
+        """Writes the desktop's GTK setting that WebKitGTK turns into prefers-color-scheme."""
+        folder = os.path.join(self.root, "config", "gtk-3.0")
+        os.makedirs(folder, exist_ok=True)
+        with open(os.path.join(folder, "settings.ini"), "w") as f:
+            f.write(f"[Settings]\ngtk-application-prefer-dark-theme={1 if dark else 0}\n")
 
     @property
     def database(self):
