@@ -9,7 +9,8 @@ unlocked keyring (tests/run-ctest.sh, or xvfb-run -a tests/run-with-keyring.sh p
 Scenarios, one application home each:
   A  sources served by the stand-in, dark desktop theme: the channel, app.db and the settings, the
      schedule import with its events, the read commands, predictions, analysis, the AI
-     assistant, the page and its theme; then a restart on the same home.
+     assistant, the page and its theme; then a restart on the same home with every source
+     refusing: the cache, the secrets and the web storage carry on.
   B  every source refusing, light desktop theme: schedule-error and the light theme.
 
 usage: app_test.py <path to terrace> [path to WebKitWebDriver]
@@ -74,9 +75,18 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
             time.sleep(2)   # web storage reaches the disk shortly after it is written
         finally:
             session.close()
+        driver.stop()
 
+        # The restart finds every source refusing: the cached schedule carries on.
+        nowhere = f"http://127.0.0.1:{refusing_port()}"
+        served_before = len(stand_in.seen())
+        driver = Driver(webdriver, home.env(base_env, **standin.endpoint_env(nowhere)), ledger)
         session = Session(driver, binary)
         try:
+            checks.guarded("the cached schedule checks", checks_data.cached_schedule, checks, session, home,
+                           standin.LIVE_MATCH)
+            checks.check("the restart sends nothing to the stand-in", len(stand_in.seen()) == served_before,
+                         [r["path"] for r in stand_in.seen()[served_before:]])
             stored = session.script("return window.localStorage.getItem('spoiler_free');")
             checks.check("web storage survives a restart", stored == "true", stored)
             outcome = session.invoke("get_config", {"key": "football_data_token"})

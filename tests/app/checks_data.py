@@ -46,6 +46,14 @@ def database_and_config(checks, session, home, stand_in):
     row = home.query("SELECT value FROM app_config WHERE key = 'refresh_interval'")
     checks.check("a plain key is stored in app.db", row == [("45 秒",)], row)
 
+    hostile = "k'); DROP TABLE matches; --"
+    outcome = session.invoke("set_config", {"key": hostile, "value": "v\u0000'\"x"})
+    read = session.invoke("get_config", {"key": hostile})
+    count = home.query("SELECT COUNT(*) FROM matches")[0][0]
+    checks.check("a key and value full of quotes are stored as text and read back, nothing else changes",
+                 outcome == ("resolved", None) and read == ("resolved", "v\u0000'\"x") and count == MATCH_COUNT,
+                 (outcome, read, count))
+
     outcome = session.invoke("get_config", {"key": "never_set"})
     checks.check("get_config of an absent key is refused as NOT_FOUND",
                  outcome == ("rejected", {"code": "NOT_FOUND", "message": "未找到: 配置项 'never_set' 不存在"}),
@@ -103,6 +111,17 @@ def schedule_error(checks, session, home):
     checks.check("get_schedule answers an empty list without data", schedule == [], schedule)
     version = home.query("PRAGMA user_version")[0][0]
     checks.check("the second fresh app.db is at user_version 5 as well", version == SCHEMA_VERSION, version)
+
+
+def cached_schedule(checks, session, home, live_match):
+    outcome, payloads = session.invoke_and_collect("schedule-ready", "reload_schedule")
+    checks.check("with failing sources and a cached schedule the page receives schedule-ready",
+                 outcome == ("resolved", None) and payloads == [None], (outcome, payloads))
+    count = home.query("SELECT COUNT(*) FROM matches")[0][0]
+    schedule = session.value("get_schedule")
+    live = [m["id"] for m in schedule if m["status"] == "LIVE"]
+    checks.check("the cached matches stay as they were, the live one included",
+                 count == MATCH_COUNT and len(schedule) == MATCH_COUNT and live == [live_match], (count, live))
 
 
 def read_side(checks, session, document, live_match):
