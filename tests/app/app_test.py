@@ -1,176 +1,135 @@
 #!/usr/bin/env python3
 """Whole-application test: drives the real terrace binary through WebKitWebDriver.
 
-The binary runs with TERRACE_AUTOMATION=1 and a fresh HOME and XDG_DATA_HOME; every check goes
-through the real page channel (window.__TERRACE__). Run under a display (xvfb-run -a).
+The binary runs with TERRACE_AUTOMATION=1 and a fresh HOME and XDG directories; every check goes
+through the real page channel (window.__TERRACE__) or reads what the application wrote. Every
+outside host is a loopback stand-in. Run under a display and a private D-Bus session with an
+unlocked keyring (tests/run-ctest.sh, or xvfb-run -a tests/run-with-keyring.sh python3 ...).
+
+Scenarios, one application home each:
+  A  sources served by the stand-in, dark desktop theme: the channel, app.db and the settings, the
+     schedule import with its events, the read commands, predictions, analysis, the AI
+     assistant, the page and its theme; then a restart on the same home with every source
+     refusing: the cache, the secrets and the web storage carry on.
+  B  every source refusing, light desktop theme: schedule-error and the light theme.
 
 usage: app_test.py <path to terrace> [path to WebKitWebDriver]
 """
 
-import http.server
-import json
 import os
 import shutil
-import socket
-import subprocess
+import signal
 import sys
-import tempfile
-import threading
 import time
-import urllib.error
-import urllib.request
+
+# The test runs from the source tree; it leaves no compiled files there.
+sys.dont_write_bytecode = True
+
+import checks_data  # noqa: E402  (after the setting above on purpose)
+import checks_game  # noqa: E402
+import checks_page  # noqa: E402
+import checks_shell  # noqa: E402
+import standin  # noqa: E402
+from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
+
+# A group-stage match that the stand-in's document moves into the future.
+FUTURE_MATCH = 10
+# The codes the core gives the two sides of the stand-in's live match (Brazil, Morocco).
+LIVE_TEAMS = ("BRA", "MAR")
 
 
-def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
-
-
-class Driver:
-    def __init__(self, executable, env):
-        self.port = free_port()
-        self.process = subprocess.Popen([executable, f"--port={self.port}"], env=env,
-                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 20
-        while time.time() < deadline:
-            try:
-                self.request("GET", "/status")
-                return
-            except OSError:
-                time.sleep(0.1)
-        raise RuntimeError("WebKitWebDriver did not start")
-
-    def request(self, method, path, body=None, timeout=60):
-        data = None if body is None else json.dumps(body).encode()
-        req = urllib.request.Request(f"http://127.0.0.1:{self.port}{path}", data=data, method=method,
-                                     headers={"Content-Type": "application/json"})
+def scenario_served(checks, binary, webdriver, ledger, base_env):
+    home = AppHome("terrace-app-a-")
+    home.accept_agreement()
+    document = standin.build_schedule_document()
+    stand_in = standin.StandIn(document, LIVE_TEAMS)
+    outside = checks_shell.OutsideSite()
+    # WebKitGTK derives prefers-color-scheme from the GTK settings of the view.
+    home.desktop_prefers_dark(True)
+    env = home.env(base_env, **standin.endpoint_env(stand_in.url))
+    driver = None
+    try:
+        driver = Driver(webdriver, env, ledger)
+        session = Session(driver, binary)
         try:
-            with urllib.request.urlopen(req, timeout=timeout) as answer:
-                return json.loads(answer.read() or b"null")
-        except urllib.error.HTTPError as error:
-            raise RuntimeError(f"{method} {path}: {error.code} {error.read().decode(errors='replace')}")
+            checks.guarded("the channel checks", checks_shell.channel, checks, session)
+            token = None
 
-    def stop(self):
-        self.process.terminate()
+            def config():
+                nonlocal token
+                token = checks_data.database_and_config(checks, session, home, stand_in)
+
+            checks.guarded("the database and configuration checks", config)
+            checks.guarded("the schedule import checks", checks_data.schedule_import,
+                           checks, session, home, stand_in, token, standin.LIVE_MATCH)
+            checks.guarded("the read-side checks", checks_data.read_side, checks, session, document,
+                           standin.LIVE_MATCH)
+            checks.guarded("the prediction checks", checks_game.predictions_and_analysis,
+                           checks, session, home, FUTURE_MATCH, standin.LIVE_MATCH)
+            checks.guarded("the AI checks", checks_game.ai_assistant, checks, session, home, stand_in)
+            checks.guarded("the layout checks", checks_page.layout, checks, session, 1)
+            checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, True, "dark desktop")
+            checks.guarded("the navigation check", checks_shell.navigation, checks, session, outside)
+            checks.guarded("the close check", checks_shell.close_hides, checks, session, driver.process.pid)
+            session.script("window.localStorage.setItem('spoiler_free', 'true');")
+            time.sleep(2)   # web storage reaches the disk shortly after it is written
+        finally:
+            session.close()
+        driver.stop()
+
+        # The restart finds every source refusing: the cached schedule carries on.
+        nowhere = f"http://127.0.0.1:{refusing_port()}"
+        served_before = len(stand_in.seen())
+        driver = Driver(webdriver, home.env(base_env, **standin.endpoint_env(nowhere)), ledger)
+        session = Session(driver, binary)
         try:
-            self.process.wait(10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
+            checks.guarded("the cached schedule checks", checks_data.cached_schedule, checks, session, home,
+                           standin.LIVE_MATCH)
+            checks.check("the restart sends nothing to the stand-in", len(stand_in.seen()) == served_before,
+                         [r["path"] for r in stand_in.seen()[served_before:]])
+            stored = session.script("return window.localStorage.getItem('spoiler_free');")
+            checks.check("web storage survives a restart", stored == "true", stored)
+            outcome = session.invoke("get_config", {"key": "football_data_token"})
+            checks.check("the token still reads back after a restart",
+                         outcome[0] == "resolved" and token is not None and outcome[1] == token, outcome)
+            outcome = session.invoke("get_predictions")
+            checks.check("the pick survives a restart",
+                         outcome[0] == "resolved" and [p["matchId"] for p in outcome[1]] == [FUTURE_MATCH], outcome)
+            status = session.value("get_ai_config")
+            checks.check("the AI profile survives a restart", status.get("configured") is True, status)
+        finally:
+            session.close()
+        checks.guarded("the secret file checks", checks_data.secrets_stay_out_of_files, checks, home,
+                       [token, checks_game.AI_KEY])
+    finally:
+        if driver:
+            driver.stop()
+        stand_in.stop()
+        outside.stop()
+        shutil.rmtree(home.root, ignore_errors=True)
 
 
-class Session:
-    def __init__(self, driver, binary):
-        self.driver = driver
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
-        self.id = driver.request("POST", "/session", caps)["value"]["sessionId"]
-        # The page is ready once the shell's channel exists and the document has loaded.
-        deadline = time.time() + 30
-        while time.time() < deadline:
-            if self.script("return document.readyState === 'complete' && typeof window.__TERRACE__;") == "object":
-                return
-            time.sleep(0.2)
-        raise RuntimeError("the page never offered window.__TERRACE__")
-
-    def script(self, body, *args):
-        return self.driver.request("POST", f"/session/{self.id}/execute/sync",
-                                   {"script": body, "args": list(args)})["value"]
-
-    def invoke(self, cmd, args=None):
-        """Returns ("resolved", value) or ("rejected", reason) as the page saw it."""
-        body = """
-            const done = arguments[arguments.length - 1];
-            window.__TERRACE__.invoke(arguments[0], arguments[1])
-              .then((v) => done(["resolved", JSON.stringify(v)]), (e) => done(["rejected", JSON.stringify(e)]));"""
-        # The page encodes the outcome itself, so the record's field order arrives unchanged.
-        kind, text = self.driver.request("POST", f"/session/{self.id}/execute/async",
-                                         {"script": body, "args": [cmd, args or {}]})["value"]
-        return kind, (None if text is None else json.loads(text))
-
-    def close(self):
+def scenario_unreachable(checks, binary, webdriver, ledger, base_env):
+    home = AppHome("terrace-app-b-")
+    home.accept_agreement()
+    nowhere = f"http://127.0.0.1:{refusing_port()}"
+    home.desktop_prefers_dark(False)
+    env = home.env(base_env, **standin.endpoint_env(nowhere))
+    driver = None
+    try:
+        driver = Driver(webdriver, env, ledger)
+        session = Session(driver, binary)
         try:
-            self.driver.request("DELETE", f"/session/{self.id}")
-        except (OSError, RuntimeError):
-            pass
-
-
-class Checks:
-    def __init__(self):
-        self.passed = 0
-        self.failed = 0
-
-    def check(self, name, condition, detail=""):
-        if condition:
-            self.passed += 1
-            print(f"ok   {name}")
-        else:
-            self.failed += 1
-            print(f"FAIL {name} {detail}")
-
-
-class Recorder(http.server.BaseHTTPRequestHandler):
-    hits = []
-
-    def do_GET(self):
-        Recorder.hits.append(self.path)
-        self.send_response(200)
-        self.end_headers()
-        self.wfile.write(b"<html><body>outside</body></html>")
-
-    def log_message(self, *args):
-        pass
-
-
-def children_of(pid):
-    found = []
-    for task in os.listdir(f"/proc/{pid}/task"):
-        with open(f"/proc/{pid}/task/{task}/children") as f:
-            found += [int(x) for x in f.read().split()]
-    return found
-
-
-def run_checks(session, checks, outside_port, driver_pid):
-    outcome = session.invoke("greet", {"name": "Terrace"})
-    checks.check("greet resolves with a text", outcome[0] == "resolved" and isinstance(outcome[1], str)
-                 and "Terrace" in outcome[1], outcome)
-
-    outcome = session.invoke("get_system_info")
-    checks.check("get_system_info resolves with its record",
-                 outcome[0] == "resolved" and list(outcome[1].keys()) == ["os", "arch", "app_version", "data_dir"]
-                 and outcome[1]["app_version"] == "0.1.3", outcome)
-
-    outcome = session.invoke("greet", {"name": ""})
-    checks.check("a command error arrives as {code, message}",
-                 outcome == ("rejected", {"code": "INVALID_INPUT", "message": "名称不能为空"}), outcome)
-
-    outcome = session.invoke("no_such_command")
-    checks.check("an unknown name is refused with plain text",
-                 outcome == ("rejected", "Command no_such_command not found"), outcome)
-
-    outcome = session.invoke("shell:window.show")
-    checks.check("a shell facility the window lacks is refused with plain text",
-                 outcome == ("rejected", "shell:window.show not allowed on window 'main'"), outcome)
-
-    outcome = session.invoke("greet", {})
-    checks.check("a missing argument is refused with plain text",
-                 outcome[0] == "rejected" and isinstance(outcome[1], str) and "missing required key name" in outcome[1],
-                 outcome)
-
-    session.script(f"setTimeout(() => {{ window.location.href = 'http://127.0.0.1:{outside_port}/steal'; }}, 0);")
-    time.sleep(1.5)
-    location = session.script("return window.location.href;")
-    checks.check("navigation to an outside URL is refused",
-                 location.startswith("terrace://localhost/") and not Recorder.hits, (location, Recorder.hits))
-
-    apps = children_of(driver_pid)
-    outcome = session.invoke("shell:window.close")
-    time.sleep(0.5)
-    hidden = session.script("return document.visibilityState;")
-    alive = all(os.path.exists(f"/proc/{pid}") for pid in apps) and bool(apps)
-    outcome_after = session.invoke("greet", {"name": "again"})
-    checks.check("closing the window hides it and the process lives on",
-                 outcome == ("resolved", None) and hidden == "hidden" and alive and outcome_after[0] == "resolved",
-                 (outcome, hidden, apps, outcome_after))
+            checks.guarded("the schedule error checks", checks_data.schedule_error, checks, session, home)
+            checks.guarded("the layout checks without data", checks_page.layout, checks, session, 0)
+            checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, False,
+                           "light desktop")
+        finally:
+            session.close()
+    finally:
+        if driver:
+            driver.stop()
+        shutil.rmtree(home.root, ignore_errors=True)
 
 
 def main():
@@ -179,42 +138,27 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     webdriver = sys.argv[2] if len(sys.argv) > 2 else shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
+        print("note: no session bus; the secret store checks will fail (run under tests/run-with-keyring.sh)")
 
-    home = tempfile.mkdtemp(prefix="terrace-app-")
-    env = dict(os.environ, TERRACE_AUTOMATION="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
-               XDG_CONFIG_HOME=os.path.join(home, "config"), XDG_CACHE_HOME=os.path.join(home, "cache"))
-    env.pop("DBUS_SESSION_BUS_ADDRESS", None)
-
-    outside = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Recorder)
-    threading.Thread(target=outside.serve_forever, daemon=True).start()
-
+    # A stop request (a CTest timeout, for one) unwinds through the clean-up below.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(143))
+    started = time.time()
     checks = Checks()
-    driver = Driver(webdriver, env)
+    ledger = ProcessLedger()
     try:
-        session = Session(driver, binary)
-        try:
-            run_checks(session, checks, outside.server_address[1], driver.process.pid)
-            session.script("window.localStorage.setItem('spoiler_free', 'true');")
-            time.sleep(2)   # web storage reaches the disk shortly after it is written
-        finally:
-            session.close()
-
-        session = Session(driver, binary)
-        try:
-            stored = session.script("return window.localStorage.getItem('spoiler_free');")
-            checks.check("web storage survives a restart", stored == "true", stored)
-            checks.check("the database was created in the data directory",
-                         os.path.exists(os.path.join(home, "share", "com.terrace.app", "app.db")))
-        finally:
-            session.close()
-    except Exception as error:  # a broken start counts as a failure, not as a crash of the harness
-        checks.check("the application runs under automation", False, repr(error))
+        for scenario in (scenario_served, scenario_unreachable):
+            try:
+                scenario(checks, binary, webdriver, ledger, os.environ)
+            except Exception as error:  # a broken start counts as a failure, not as a crash of the harness
+                checks.check(f"{scenario.__name__}: the application runs under automation", False, repr(error))
     finally:
-        driver.stop()
-        outside.shutdown()
-        shutil.rmtree(home, ignore_errors=True)
+        left = ledger.end_all()
+        checks.check("every process the test started has ended", not left, left)
 
-    print(f"{checks.passed} passed, {checks.failed} failed")
+    print(f"{checks.passed} passed, {checks.failed} failed ({time.time() - started:.1f} s)")
+    for name in checks.failures:
+        print(f"  failed: {name}")
     return 0 if checks.failed == 0 else 1
 
 

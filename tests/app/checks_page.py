@@ -1,0 +1,81 @@
+"""Checks of the page itself in the real window: the layout after the agreement gate with data
+from the real core, the Beijing clock, and the theme that follows the desktop's colour scheme."""
+
+import datetime
+
+LAYOUT_READY = """
+    const title = document.querySelector('[data-testid="page-title"]');
+    return !!title && title.textContent.includes('今日概览') && !!document.querySelector('[data-testid="beijing-clock"]');"""
+
+
+def _seconds_of_day(text):
+    hours, minutes, seconds = (int(x) for x in text.split(":"))
+    return hours * 3600 + minutes * 60 + seconds
+
+
+def layout(checks, session, live_expected):
+    """`live_expected`: the number of live matches the sidebar's badge should show (0: no badge)."""
+    # The badge is read once when the layout mounts, so the page is reloaded to show the core's
+    # current state.
+    # The marker tells the old document from the reloaded one.
+    session.script("window.__terraceTestOldDocument = true; window.location.reload();")
+    ready = session.wait_for("if (window.__terraceTestOldDocument) return false;" + LAYOUT_READY, timeout=15)
+    checks.check("the page passes the agreement gate and shows the layout on 今日概览", ready,
+                 session.script("return document.body ? document.body.innerText.slice(0, 300) : null;"))
+    if not ready:
+        return
+    path = session.script("return window.location.pathname;")
+    checks.check("the page starts on /overview", path == "/overview", path)
+    text = session.script("return document.body.innerText;")
+    checks.check("the sidebar lists its sections and pages",
+                 all(word in text for word in ("赛事", "今日概览", "赛程", "比分", "积分榜", "淘汰赛", "设置", "关于")),
+                 text[:400])
+    checks.check("the header shows the Beijing time label", "北京时间 UTC+8" in text, text[:400])
+
+    clock = session.wait_for("""
+        const t = document.querySelector('[data-testid="beijing-clock"]').textContent;
+        return t !== '00:00:00' ? t : null;""", timeout=5)
+    beijing = datetime.datetime.now(datetime.timezone.utc) + datetime.timedelta(hours=8)
+    try:
+        drift = abs(_seconds_of_day(clock) - _seconds_of_day(beijing.strftime("%H:%M:%S")))
+        drift = min(drift, 86400 - drift)
+    except (AttributeError, ValueError):
+        drift = None
+    checks.check("the clock shows the current Beijing time", drift is not None and drift <= 5,
+                 (clock, beijing.strftime("%H:%M:%S")))
+
+    badge = session.wait_for("""
+        const b = document.querySelector('[data-testid="live-badge"]');
+        return b ? b.textContent.trim() : null;""", timeout=5 if live_expected else 1)
+    if live_expected:
+        checks.check("the sidebar's live badge counts the core's live matches", badge == str(live_expected), badge)
+    else:
+        checks.check("no live badge without live matches", badge is None, badge)
+
+
+def theme_follows_desktop(checks, session, desktop_dark, label):
+    """Switches the page's theme to "system" with the header's toggle and checks that it takes
+    the desktop's colour scheme as WebKitGTK reports it."""
+    ready = session.wait_for(LAYOUT_READY, timeout=15)
+    if not ready:
+        checks.check(f"the layout is shown for the theme check ({label})", False,
+                     session.script("return document.body ? document.body.innerText.slice(0, 300) : null;"))
+        return
+    applied = session.script("return document.documentElement.getAttribute('data-theme');")
+    checks.check(f"the page starts in the dark theme ({label})", applied == "dark", applied)
+    choices = []
+    for _ in range(2):
+        session.script("document.querySelector('button[data-theme-choice]').click();")
+        choices.append(session.wait_for("""
+            const c = document.querySelector('button[data-theme-choice]').getAttribute('data-theme-choice');
+            return c !== arguments[0] ? c : null;""", choices[-1] if choices else "dark", timeout=3))
+    checks.check(f"the toggle goes dark, light, system ({label})", choices == ["light", "system"], choices)
+    scheme = session.script("return window.matchMedia('(prefers-color-scheme: dark)').matches;")
+    checks.check(f"WebKit reports prefers-color-scheme {'dark' if desktop_dark else 'light'} ({label})",
+                 scheme is desktop_dark, scheme)
+    wanted = "dark" if desktop_dark else "light"
+    applied = session.wait_for(f"""
+        const t = document.documentElement.getAttribute('data-theme');
+        return t === '{wanted}' ? t : null;""", timeout=3)
+    checks.check(f"the system choice applies the desktop's {wanted} theme ({label})", applied == wanted,
+                 session.script("return document.documentElement.getAttribute('data-theme');"))
