@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include "app_icon.h"
 #include "commands/dispatcher.h"
 #include "data_dir.h"
 #include "logger.h"
@@ -65,6 +66,19 @@ void restart_process(const std::filesystem::path& executable)
     });
 }
 
+// Every window of the application carries the application icon.
+void set_default_window_icon()
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return;
+    if (gdk_pixbuf_loader_write(loader, kAppIconPng, kAppIconPngSize, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader))
+            gtk_window_set_default_icon(icon);
+    }
+    g_object_unref(loader);
+}
+
 int fail(const std::string& text)
 {
     std::fprintf(stderr, "error while running application: %s\n", text.c_str());
@@ -79,6 +93,7 @@ int run()
     if (!gtk_init_check(nullptr, nullptr))
         return fail("cannot open the X11 display");
 
+    set_default_window_icon();
     const auto data_dir = resolve_app_data_dir();
     if (data_dir) {
         // The logger starts before the setup step; the directory is made private first so that

@@ -10,16 +10,13 @@
 
 #include <libayatana-appindicator/app-indicator.h>
 
+#include "app_icon.h"
 #include "data_dir.h"
 #include "services/interval_loop.h"
 #include "services/kickoff.h"
 #include "shell/application.h"
 #include "shell/main_thread.h"
 #include "worker_pool.h"
-
-// The program's 32 x 32 icon (icons/32x32.png), embedded by the build.
-extern const unsigned char kTrayIconPng[];
-extern const std::size_t kTrayIconPngSize;
 
 namespace terrace {
 
@@ -63,8 +60,8 @@ void write_icon(const std::string& path)
     if (fd < 0)
         throw std::runtime_error(errno_text(path));
     std::size_t written = 0;
-    while (written < kTrayIconPngSize) {
-        const ssize_t n = ::write(fd, kTrayIconPng + written, kTrayIconPngSize - written);
+    while (written < kAppIconPngSize) {
+        const ssize_t n = ::write(fd, kAppIconPng + written, kAppIconPngSize - written);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
@@ -145,7 +142,7 @@ std::shared_ptr<Tray> Tray::create(shell::Application& app)
     }
     gtk_widget_show_all(GTK_WIDGET(menu));
 
-    if (kTrayIconPngSize == 0)
+    if (kAppIconPngSize == 0)
         throw std::runtime_error("应用图标未配置");
     tray->m_icon_dir = private_icon_dir();
     write_icon(tray->m_icon_dir + "/" + kIconName + ".png");

@@ -301,6 +301,8 @@ TEST_F(ShortcutTest, AShortcutHeldByAnotherClientLogsTheWarningAndGrabsNothing)
 
     // Once the other client lets go, the shortcut can be registered.
     XUngrabKey(other, c, ControlMask | Mod1Mask, DefaultRootWindow(other));
+    // Wait until the server has let go: requests of two connections are not ordered otherwise.
+    XSync(other, False);
     XCloseDisplay(other);
     EXPECT_TRUE(register_global_shortcut(shortcut, [](bool) {}));
 }
