@@ -7,6 +7,13 @@ let suite;
 before(async () => (suite = await startSuite()));
 after(() => suite.stop());
 
+// Paths whose page fills the content area; the others still show it empty.
+const PAGES_BUILT = new Set([
+  '/standings',
+  '/bracket',
+  '/teams',
+]);
+
 const title = (page) => page.getByTestId('page-title');
 const waitTitle = (page, text) => title(page).filter({ hasText: new RegExp(`^${text}$`) }).waitFor();
 
@@ -20,7 +27,7 @@ describe('routes and layout', () => {
     await context.close();
   });
 
-  it('navigates every sidebar entry, marking only the current one, with an empty content area', async () => {
+  it('navigates every sidebar entry, marking only the current one, with an empty content area where no page is built yet', async () => {
     const { page, context, errors } = await suite.open({ path: '/overview' });
     const entries = [
       ['赛程', '/schedule'], ['比分', '/scores'], ['积分榜', '/standings'], ['淘汰赛', '/bracket'],
@@ -32,7 +39,7 @@ describe('routes and layout', () => {
       await waitTitle(page, label);
       assert.equal(new URL(page.url()).pathname, path);
       assert.deepEqual(await page.locator('aside [aria-current="page"]').allInnerTexts().then((t) => t.map((s) => s.split('\n')[0])), [label]);
-      assert.equal((await page.getByTestId('content').innerText()).trim(), '');
+      if (!PAGES_BUILT.has(path)) assert.equal((await page.getByTestId('content').innerText()).trim(), '');
     }
     assert.deepEqual(errors, []);
     await context.close();

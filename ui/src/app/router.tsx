@@ -1,5 +1,8 @@
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
 import { AppLayout } from '../layout/AppLayout';
+import { BracketPage } from '../pages/tables/BracketPage';
+import { StandingsPage } from '../pages/tables/StandingsPage';
+import { TeamsPage } from '../pages/tables/TeamsPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -16,7 +19,11 @@ export const PAGE_PATHS = [
 ] as const;
 
 // Each page mounts its own element here as it is built.
-const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {
+  '/standings': <StandingsPage />,
+  '/bracket': <BracketPage />,
+  '/teams': <TeamsPage />,
+};
 
 /**
  * Hands a render error caught by the router on to the page's own error

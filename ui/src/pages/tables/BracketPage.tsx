@@ -1,0 +1,75 @@
+import { useCallback, useState } from 'react';
+import { Network, Trophy } from 'lucide-react';
+import { bracketApi } from '../../api/commands';
+import type { BracketRound } from '../../api/types';
+import { RefreshIndicator } from '../../match/RefreshIndicator';
+import { usePolling } from '../../match/usePolling';
+import { useTeams } from '../../match/useTeams';
+import { useSpoilerStore } from '../../stores/spoilerStore';
+import { BracketMatchBox } from './BracketMatchBox';
+import { EmptyNote } from './EmptyNote';
+import { PageSpinner } from './PageSpinner';
+import { TABLE_POLL_HINT, TABLE_POLL_MS } from './tableRules';
+
+/** The knockout rounds side by side, refreshed every 30 s and whenever a new schedule arrives. */
+export function BracketPage() {
+  const { teamName } = useTeams();
+  const spoilerFree = useSpoilerStore((s) => s.spoilerFree);
+  const [rounds, setRounds] = useState<BracketRound[]>([]);
+  const [loading, setLoading] = useState(true);
+
+  const fetchBracket = useCallback(async () => {
+    try {
+      setRounds(await bracketApi.getBracket());
+    } catch {
+      // Keep the bracket shown; the next run tries again.
+    } finally {
+      setLoading(false);
+    }
+  }, []);
+  const { lastRefreshedAt, refreshing, refreshNow } = usePolling(fetchBracket, TABLE_POLL_MS, 'schedule-ready');
+
+  return (
+    <div className="flex flex-col gap-5">
+      <div className="flex flex-wrap items-center gap-2">
+        <Network size={18} className="text-[var(--wc-gold)]" />
+        <span className="font-score text-[16px] font-semibold text-[var(--text-primary)]">淘汰赛对阵图</span>
+        <span className="text-[12px] text-[var(--text-muted)]">· 小组赛结束后自动填入晋级球队</span>
+        <RefreshIndicator
+          className="ml-auto"
+          lastRefreshedAt={lastRefreshedAt}
+          refreshing={refreshing}
+          onRefresh={() => void refreshNow()}
+          hint={TABLE_POLL_HINT}
+        />
+      </div>
+      {loading ? (
+        <PageSpinner />
+      ) : rounds.length > 0 ? (
+        <div className="flex gap-6 overflow-x-auto pb-2">
+          {rounds.map((round) => {
+            const final = round.stage === 'final';
+            return (
+              <div key={round.stage} className="flex shrink-0 flex-col gap-3" data-stage={round.stage}>
+                <div
+                  className="flex items-center gap-1 text-[11px] tracking-wider"
+                  style={{ color: final ? 'var(--wc-gold)' : 'var(--text-muted)' }}
+                >
+                  {final && <Trophy size={12} />}
+                  {round.stageLabel}
+                </div>
+                <div className="flex flex-1 flex-col justify-around gap-4">
+                  {round.matches.map((m) => (
+                    <BracketMatchBox key={m.id} match={m} teamName={teamName} spoilerFree={spoilerFree} final={final} />
+                  ))}
+                </div>
+              </div>
+            );
+          })}
+        </div>
+      ) : (
+        <EmptyNote text="淘汰赛尚未开始（小组赛结束后自动生成对阵）" />
+      )}
+    </div>
+  );
+}
