@@ -5,5 +5,5 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
-exec xvfb-run -a -s "-screen 0 1920x1080x24" \
+exec xvfb-run -a -s "-noreset -screen 0 1920x1080x24" \
   "$here/run-with-keyring.sh" ctest --test-dir "$build" --output-on-failure -j 8
