@@ -1,5 +1,6 @@
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
 import { AppLayout } from '../layout/AppLayout';
+import { AnalysisPage } from '../pages/analysis/AnalysisPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -16,7 +17,9 @@ export const PAGE_PATHS = [
 ] as const;
 
 // Each page mounts its own element here as it is built.
-const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {
+  '/analysis': <AnalysisPage />,
+};
 
 /**
  * Hands a render error caught by the router on to the page's own error
