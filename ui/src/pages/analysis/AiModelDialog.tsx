@@ -20,13 +20,13 @@ export function AiModelDialog({ open, onClose, onSaved }: Props) {
   const d = useAiModelDialog(open, onClose, onSaved);
 
   const footer = [
-    <Button key="clear" danger icon={<Trash2 size={14} />} loading={d.saving} onClick={d.clear}>
+    <Button key="clear" autoInsertSpace={false} danger icon={<Trash2 size={14} />} loading={d.saving} onClick={d.clear}>
       清空
     </Button>,
-    <Button key="cancel" onClick={onClose}>
+    <Button key="cancel" autoInsertSpace={false} onClick={onClose}>
       取消
     </Button>,
-    <Button key="save" type="primary" loading={d.saving} onClick={d.save}>
+    <Button key="save" autoInsertSpace={false} type="primary" loading={d.saving} onClick={d.save}>
       保存
     </Button>,
   ];

@@ -30,6 +30,7 @@ export function AiProfileForm({ fields, onEdit, onChoosePreset }: Props) {
           aria-label="服务商 / 预设"
           value={fields.providerKey}
           options={PRESET_OPTIONS}
+          virtual={false}
           onChange={onChoosePreset}
         />
       </Form.Item>

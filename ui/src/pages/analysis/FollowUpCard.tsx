@@ -68,7 +68,7 @@ export function FollowUpCard(p: Props) {
           onChange={(e) => p.onQuestionChange(e.target.value)}
         />
         <div>
-          <Button type="primary" loading={p.asking} onClick={() => p.onAsk()}>
+          <Button type="primary" autoInsertSpace={false} loading={p.asking} onClick={() => p.onAsk()}>
             提问
           </Button>
         </div>

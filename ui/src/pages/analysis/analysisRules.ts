@@ -41,7 +41,7 @@ export function comparisonScale(rows: AnalysisCompare[]): number {
 }
 
 /** Bar width in whole percent, halves rounded up. */
-export const barWidth = (value: number, scale: number): number => Math.round((value / scale) * 100);
+export const barWidth = (value: number, scale: number): number => Math.round((value * 100) / scale);
 
 /**
  * The match shown first: the one the caller asked for when it exists, else

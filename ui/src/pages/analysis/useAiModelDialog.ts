@@ -49,7 +49,9 @@ export function useAiModelDialog(open: boolean, onClose: () => void, onSaved: (s
         const apiKey = await savedKey();
         setFields({ providerKey, baseUrl: baseUrl ?? '', model: status.model, apiKey });
       })
-      .catch((err) => message.error(errorMessage(err)))
+      .catch((err) => {
+        message.error(errorMessage(err));
+      })
       .finally(() => setLoading(false));
   }, [open]);
 
