@@ -20,7 +20,7 @@ describe('routes and layout', () => {
     await context.close();
   });
 
-  it('navigates every sidebar entry, marking only the current one, with an empty content area', async () => {
+  it('navigates every sidebar entry, marking only the current one, with an empty content area where no page is built', async () => {
     const { page, context, errors } = await suite.open({ path: '/overview' });
     const entries = [
       ['赛程', '/schedule'], ['比分', '/scores'], ['积分榜', '/standings'], ['淘汰赛', '/bracket'],
@@ -32,7 +32,8 @@ describe('routes and layout', () => {
       await waitTitle(page, label);
       assert.equal(new URL(page.url()).pathname, path);
       assert.deepEqual(await page.locator('aside [aria-current="page"]').allInnerTexts().then((t) => t.map((s) => s.split('\n')[0])), [label]);
-      assert.equal((await page.getByTestId('content').innerText()).trim(), '');
+      // Pages not built yet leave the content area empty.
+      if (path !== '/analysis') assert.equal((await page.getByTestId('content').innerText()).trim(), '');
     }
     assert.deepEqual(errors, []);
     await context.close();

@@ -26,16 +26,16 @@ globalThis.ResizeObserver ??= class {
 const clipboard = { readText: vi.fn<() => Promise<string>>(), writeText: vi.fn<(t: string) => Promise<void>>() };
 Object.defineProperty(navigator, 'clipboard', { value: clipboard, configurable: true });
 
-let onSaved: ReturnType<typeof vi.fn>;
-let onClose: ReturnType<typeof vi.fn>;
+let onSaved: ReturnType<typeof vi.fn<(s: AiConfigStatus) => void>>;
+let onClose: ReturnType<typeof vi.fn<() => void>>;
 
 async function openDialog(status: AiConfigStatus | { reject: unknown } = NOT_CONFIGURED) {
   native.handle('get_ai_config', () => {
     if ('reject' in status) throw status.reject;
     return status;
   });
-  onSaved = vi.fn();
-  onClose = vi.fn();
+  onSaved = vi.fn<(s: AiConfigStatus) => void>();
+  onClose = vi.fn<() => void>();
   render(
     <ConfigProvider locale={zhCN}>
       <AiModelDialog open onClose={onClose} onSaved={onSaved} />
