@@ -47,7 +47,7 @@ export function AiKeyGuide({ preset }: { preset: AiPreset }) {
         {
           key: 'guide',
           label: (
-            <span className="inline-flex items-center">
+            <span className="inline-flex items-center gap-1">
               <CircleHelp size={14} /> 如何获取 API Key？
             </span>
           ),

@@ -34,7 +34,7 @@ export function AiModelDialog({ open, onClose, onSaved }: Props) {
   return (
     <Modal
       title={
-        <span className="inline-flex items-center">
+        <span className="inline-flex items-center gap-1">
           <Sparkles size={16} color="var(--wc-gold)" /> 配置 AI 模型
         </span>
       }

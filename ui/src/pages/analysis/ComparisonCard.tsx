@@ -11,7 +11,7 @@ export function ComparisonCard({ analysis }: { analysis: MatchAnalysis }) {
     <Card
       size="small"
       title={
-        <span className="inline-flex items-center">
+        <span className="inline-flex items-center gap-1">
           <Scale size={14} /> 数据对比
         </span>
       }

@@ -24,7 +24,7 @@ export function FormCard({ analysis: a, teamName }: { analysis: MatchAnalysis; t
     <Card
       size="small"
       title={
-        <span className="inline-flex items-center">
+        <span className="inline-flex items-center gap-1">
           <Activity size={14} /> 近期状态
         </span>
       }

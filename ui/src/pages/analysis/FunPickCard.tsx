@@ -26,7 +26,7 @@ export function FunPickCard({ match, teamName, pick, onPick }: Props) {
       className="lg:col-span-3"
       title={
         <span className="inline-flex items-center gap-2">
-          <span className="inline-flex items-center">
+          <span className="inline-flex items-center gap-1">
             <PartyPopper size={14} /> 趣味预测
           </span>
           <span className="text-[11px] font-normal text-[var(--text-muted)]">独立娱乐 · 纯虚拟荣誉 · 与 AI 分析无关</span>

@@ -14,7 +14,7 @@ function StrengthBar({ homeElo, awayElo }: { homeElo: number; awayElo: number })
   return (
     <div className="mb-5">
       <div className="mb-2 flex items-center justify-between text-[12px] text-[var(--text-secondary)]">
-        <span className="inline-flex items-center">
+        <span className="inline-flex items-center gap-1">
           <Gauge size={14} /> 赛前实力评分 · Elo
         </span>
         <span>评分差 {Math.abs(homeElo - awayElo)}</span>
@@ -38,7 +38,7 @@ export function ProbabilityCard({ analysis: a, teamName }: Props) {
       size="small"
       className="lg:col-span-2"
       title={
-        <span className="inline-flex items-center">
+        <span className="inline-flex items-center gap-1">
           <ChartColumn size={14} /> 胜负概率测算（资讯参考）
         </span>
       }
