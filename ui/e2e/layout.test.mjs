@@ -12,6 +12,7 @@ const PAGES_BUILT = new Set([
   '/standings',
   '/bracket',
   '/teams',
+  '/analysis',
 ]);
 
 const title = (page) => page.getByTestId('page-title');

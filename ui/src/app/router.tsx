@@ -3,6 +3,7 @@ import { AppLayout } from '../layout/AppLayout';
 import { BracketPage } from '../pages/tables/BracketPage';
 import { StandingsPage } from '../pages/tables/StandingsPage';
 import { TeamsPage } from '../pages/tables/TeamsPage';
+import { AnalysisPage } from '../pages/analysis/AnalysisPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -23,6 +24,7 @@ const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['el
   '/standings': <StandingsPage />,
   '/bracket': <BracketPage />,
   '/teams': <TeamsPage />,
+  '/analysis': <AnalysisPage />,
 };
 
 /**
