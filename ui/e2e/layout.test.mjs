@@ -7,6 +7,9 @@ let suite;
 before(async () => (suite = await startSuite()));
 after(() => suite.stop());
 
+// Routes whose page is built; the others still show an empty content area.
+const PAGES_WITH_CONTENT = new Set(['/predict', '/settings', '/about']);
+
 const title = (page) => page.getByTestId('page-title');
 const waitTitle = (page, text) => title(page).filter({ hasText: new RegExp(`^${text}$`) }).waitFor();
 
@@ -32,7 +35,7 @@ describe('routes and layout', () => {
       await waitTitle(page, label);
       assert.equal(new URL(page.url()).pathname, path);
       assert.deepEqual(await page.locator('aside [aria-current="page"]').allInnerTexts().then((t) => t.map((s) => s.split('\n')[0])), [label]);
-      assert.equal((await page.getByTestId('content').innerText()).trim(), '');
+      if (!PAGES_WITH_CONTENT.has(path)) assert.equal((await page.getByTestId('content').innerText()).trim(), '');
     }
     assert.deepEqual(errors, []);
     await context.close();

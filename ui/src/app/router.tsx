@@ -1,5 +1,8 @@
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
 import { AppLayout } from '../layout/AppLayout';
+import { PredictionsPage } from '../pages/predict/PredictionsPage';
+import { AboutPage } from '../pages/settings/AboutPage';
+import { SettingsPage } from '../pages/settings/SettingsPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -16,7 +19,11 @@ export const PAGE_PATHS = [
 ] as const;
 
 // Each page mounts its own element here as it is built.
-const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {
+  '/predict': <PredictionsPage />,
+  '/settings': <SettingsPage />,
+  '/about': <AboutPage />,
+};
 
 /**
  * Hands a render error caught by the router on to the page's own error
