@@ -79,7 +79,7 @@ export function BatchDialog({ open, matches, predictions, hints, teamName, onPic
       width={640}
       onCancel={onClose}
       footer={
-        <Button type="primary" onClick={onClose}>
+        <Button type="primary" autoInsertSpace={false} onClick={onClose}>
           完成
         </Button>
       }

@@ -78,7 +78,7 @@ export function DataSourceSection({ token, onTokenChange, tokenInputRef }: Props
             style={{ maxWidth: 320 }}
             aria-label="football-data token"
           />
-          <Button type="primary" loading={savingToken} onClick={save}>
+          <Button type="primary" autoInsertSpace={false} loading={savingToken} onClick={save}>
             保存
           </Button>
         </div>
