@@ -13,6 +13,9 @@ const PAGES_BUILT = new Set([
   '/bracket',
   '/teams',
   '/analysis',
+  '/predict',
+  '/settings',
+  '/about',
 ]);
 
 const title = (page) => page.getByTestId('page-title');

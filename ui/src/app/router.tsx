@@ -4,6 +4,9 @@ import { BracketPage } from '../pages/tables/BracketPage';
 import { StandingsPage } from '../pages/tables/StandingsPage';
 import { TeamsPage } from '../pages/tables/TeamsPage';
 import { AnalysisPage } from '../pages/analysis/AnalysisPage';
+import { PredictionsPage } from '../pages/predict/PredictionsPage';
+import { AboutPage } from '../pages/settings/AboutPage';
+import { SettingsPage } from '../pages/settings/SettingsPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -25,6 +28,9 @@ const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['el
   '/bracket': <BracketPage />,
   '/teams': <TeamsPage />,
   '/analysis': <AnalysisPage />,
+  '/predict': <PredictionsPage />,
+  '/settings': <SettingsPage />,
+  '/about': <AboutPage />,
 };
 
 /**

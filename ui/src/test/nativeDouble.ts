@@ -103,3 +103,13 @@ export const processControl = {
   exit: (code = 0) => invoke<never>('shell:process.exit', { code }),
   restart: () => invoke<never>('shell:process.restart', {}),
 };
+
+export const opener = {
+  openUrl: (url: string) => invoke('shell:opener.open_url', { url }),
+};
+
+export const autostart = {
+  enable: () => invoke('shell:autostart.enable'),
+  disable: () => invoke('shell:autostart.disable'),
+  isEnabled: () => invoke<boolean>('shell:autostart.is_enabled'),
+};
