@@ -9,13 +9,20 @@ unlocked keyring (tests/run-ctest.sh, or xvfb-run -a tests/run-with-keyring.sh p
 Scenarios, one application home each:
   A  sources served by the stand-in, dark desktop theme: the channel, app.db and the settings, the
      schedule import with its events, the read commands, predictions, analysis, the AI
-     assistant, the page and its theme; then a restart on the same home with every source
-     refusing: the cache, the secrets and the web storage carry on.
-  B  every source refusing, light desktop theme: schedule-error and the light theme.
+     assistant, the page and its theme, the tray's registration and the global shortcut with a
+     live match; then a restart on the same home with every source refusing: the cache, the
+     secrets and the web storage carry on, and the first reminder pass announces the match that
+     kicks off in ten minutes.
+  B  every source refusing, light desktop theme: schedule-error, the light theme, the floating
+     score window and the global shortcut without a live match.
 
-usage: app_test.py <path to terrace> [path to WebKitWebDriver]
+A fake desktop (fake_desktop_daemon) owns the notification service and the tray watcher on the
+session bus for the whole run; it needs a bus of its own, which run-with-keyring.sh provides.
+
+usage: app_test.py <path to terrace> [path to WebKitWebDriver] [path to fake_desktop_daemon]
 """
 
+import datetime
 import os
 import shutil
 import signal
@@ -26,6 +33,7 @@ import time
 sys.dont_write_bytecode = True
 
 import checks_data  # noqa: E402  (after the setting above on purpose)
+import checks_desktop  # noqa: E402
 import checks_game  # noqa: E402
 import checks_page  # noqa: E402
 import checks_shell  # noqa: E402
@@ -36,12 +44,19 @@ from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_po
 FUTURE_MATCH = 10
 # The codes the core gives the two sides of the stand-in's live match (Brazil, Morocco).
 LIVE_TEAMS = ("BRA", "MAR")
+# A group-stage match (Netherlands v Japan) moved to kick off ten minutes after the test starts,
+# inside the reminder's default lead of fifteen minutes.
+REMINDER_MATCH = 11
+REMINDER_TEAMS = ("荷兰", "日本")
 
 
-def scenario_served(checks, binary, webdriver, ledger, base_env):
+def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
     home = AppHome("terrace-app-a-")
     home.accept_agreement()
     document = standin.build_schedule_document()
+    kickoff = standin.kickoff_soon(document, REMINDER_MATCH, 10)
+    beijing = (kickoff + datetime.timedelta(hours=8)).strftime("%Y-%m-%d %H:%M")
+    reminder_body = f"{REMINDER_TEAMS[0]} vs {REMINDER_TEAMS[1]} 将于北京时间 {beijing} 开赛"
     stand_in = standin.StandIn(document, LIVE_TEAMS)
     outside = checks_shell.OutsideSite()
     # WebKitGTK derives prefers-color-scheme from the GTK settings of the view.
@@ -50,8 +65,10 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
     driver = None
     try:
         driver = Driver(webdriver, env, ledger)
+        mark = desktop.mark()
         session = Session(driver, binary)
         try:
+            checks.guarded("the tray check", checks_desktop.tray_registers, checks, desktop, mark)
             checks.guarded("the channel checks", checks_shell.channel, checks, session)
             token = None
 
@@ -71,6 +88,8 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, True, "dark desktop")
             checks.guarded("the navigation check", checks_shell.navigation, checks, session, outside)
             checks.guarded("the close check", checks_shell.close_hides, checks, session, driver.process.pid)
+            checks.guarded("the shortcut check with a live match", checks_desktop.shortcut_shows_and_routes,
+                           checks, session, home, "/scores", "a live match")
             session.script("window.localStorage.setItem('spoiler_free', 'true');")
             time.sleep(2)   # web storage reaches the disk shortly after it is written
         finally:
@@ -81,8 +100,11 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
         nowhere = f"http://127.0.0.1:{refusing_port()}"
         served_before = len(stand_in.seen())
         driver = Driver(webdriver, home.env(base_env, **standin.endpoint_env(nowhere)), ledger)
+        mark, started = desktop.mark(), time.time()
         session = Session(driver, binary)
         try:
+            checks.guarded("the reminder checks", checks_desktop.reminder_at_start, checks, desktop, mark,
+                           started, reminder_body)
             checks.guarded("the cached schedule checks", checks_data.cached_schedule, checks, session, home,
                            standin.LIVE_MATCH)
             checks.check("the restart sends nothing to the stand-in", len(stand_in.seen()) == served_before,
@@ -109,7 +131,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env):
         shutil.rmtree(home.root, ignore_errors=True)
 
 
-def scenario_unreachable(checks, binary, webdriver, ledger, base_env):
+def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
     home = AppHome("terrace-app-b-")
     home.accept_agreement()
     nowhere = f"http://127.0.0.1:{refusing_port()}"
@@ -124,6 +146,9 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env):
             checks.guarded("the layout checks without data", checks_page.layout, checks, session, 0)
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, False,
                            "light desktop")
+            checks.guarded("the floating window checks", checks_desktop.ticker_toggles, checks, session)
+            checks.guarded("the shortcut check without a live match", checks_desktop.shortcut_shows_and_routes,
+                           checks, session, home, "/schedule", "no live match")
         finally:
             session.close()
     finally:
@@ -138,6 +163,7 @@ def main():
         return 2
     binary = os.path.abspath(sys.argv[1])
     webdriver = sys.argv[2] if len(sys.argv) > 2 else shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver"
+    daemon = sys.argv[3] if len(sys.argv) > 3 else checks_desktop.default_daemon(binary)
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS"):
         print("note: no session bus; the secret store checks will fail (run under tests/run-with-keyring.sh)")
 
@@ -146,13 +172,20 @@ def main():
     started = time.time()
     checks = Checks()
     ledger = ProcessLedger()
+    desktop = None
     try:
+        # Started before any application, so each one finds the desktop's services already there.
+        desktop = checks_desktop.FakeDesktop(daemon, ledger)
         for scenario in (scenario_served, scenario_unreachable):
             try:
-                scenario(checks, binary, webdriver, ledger, os.environ)
+                scenario(checks, binary, webdriver, ledger, os.environ, desktop)
             except Exception as error:  # a broken start counts as a failure, not as a crash of the harness
                 checks.check(f"{scenario.__name__}: the application runs under automation", False, repr(error))
+    except Exception as error:  # without the fake desktop no scenario can run
+        checks.check("the fake desktop starts on the session bus", False, repr(error))
     finally:
+        if desktop:
+            desktop.stop()
         left = ledger.end_all()
         checks.check("every process the test started has ended", not left, left)
 

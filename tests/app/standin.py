@@ -46,6 +46,18 @@ def build_schedule_document(today=None):
     return document
 
 
+def kickoff_soon(document, num, minutes):
+    """Moves match `num` to kick off `minutes` to `minutes` + 1 after now, written in UTC-4 as the
+    document writes its eastern venues. Returns the UTC kickoff."""
+    now = datetime.datetime.now(datetime.timezone.utc).replace(second=0, microsecond=0)
+    kickoff = now + datetime.timedelta(minutes=minutes + 1)
+    local = kickoff - datetime.timedelta(hours=4)
+    match = next(m for m in document["matches"] if m["num"] == num)
+    match["date"] = local.date().isoformat()
+    match["time"] = local.strftime("%H:%M") + " UTC-4"
+    return kickoff
+
+
 def utc_kickoff(match):
     """The UTC instant of an openfootball entry ("HH:MM UTC±H"), as football-data writes it."""
     clock, zone = match["time"].split(" ")

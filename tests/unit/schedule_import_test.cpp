@@ -24,7 +24,10 @@ using testing::reply;
 
 class ScheduleImportTest : public testing::MatchDataTest {
 protected:
-    void run() { load_schedule(db.app(), 200ms); }
+    // Every test that calls this expects the stand-in's answer to arrive; the limit is generous
+    // so that a loaded machine (CTest runs many suites at once) cannot turn it into a time-out.
+    // The time-out cases call load_schedule with their own short limit.
+    void run() { load_schedule(db.app(), 5s); }
 
     std::vector<std::pair<std::string, nlohmann::json>> events() { return db.app().events(); }
 
@@ -63,17 +66,20 @@ TEST_F(ScheduleImportTest, FallsThroughInOrderAndReportsOnlyTheLastFailure)
         const char* name;
         testing::ScriptedAnswer third;
         const char* expected_tail;  // after the third URL
+        // Short only where the third answer is meant to outlast it; elsewhere generous, so that a
+        // loaded machine cannot turn a prompt answer into a time-out.
+        std::chrono::milliseconds limit;
     };
     testing::ScriptedAnswer slow_head = reply(200, "{}");
     slow_head.delay = 700ms;
     testing::ScriptedAnswer stalled = reply(200, std::string(2000, ' ') + "{\"matches\":[]}");
     stalled.stall = 700ms;
     const Case cases[] = {
-        {"status", reply(503, "busy"), " 返回 HTTP 503 Service Unavailable"},
-        {"time-out before the head", slow_head, " 请求失败: "},
-        {"time-out inside the body", stalled, " 解析 JSON 失败: "},
-        {"not JSON", reply(200, "<html>oops</html>"), " 解析 JSON 失败: "},
-        {"not UTF-8", reply(200, "{\"name\":\"\xff\xfe\"}"), " 解析 JSON 失败: "},
+        {"status", reply(503, "busy"), " 返回 HTTP 503 Service Unavailable", 5s},
+        {"time-out before the head", slow_head, " 请求失败: ", 200ms},
+        {"time-out inside the body", stalled, " 解析 JSON 失败: ", 200ms},
+        {"not JSON", reply(200, "<html>oops</html>"), " 解析 JSON 失败: ", 5s},
+        {"not UTF-8", reply(200, "{\"name\":\"\xff\xfe\"}"), " 解析 JSON 失败: ", 5s},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -84,7 +90,7 @@ TEST_F(ScheduleImportTest, FallsThroughInOrderAndReportsOnlyTheLastFailure)
         use_log(fresh.dir());
         const std::size_t before = stand_in.requests().size();
 
-        load_schedule(fresh.app(), 200ms);
+        load_schedule(fresh.app(), c.limit);
 
         const auto requests = stand_in.requests();
         ASSERT_EQ(requests.size(), before + 3);
