@@ -20,7 +20,7 @@ describe('routes and layout', () => {
     await context.close();
   });
 
-  it('navigates every sidebar entry, marking only the current one, with an empty content area', async () => {
+  it('navigates every sidebar entry, marking only the current one, without a page error', async () => {
     const { page, context, errors } = await suite.open({ path: '/overview' });
     const entries = [
       ['赛程', '/schedule'], ['比分', '/scores'], ['积分榜', '/standings'], ['淘汰赛', '/bracket'],
@@ -32,7 +32,7 @@ describe('routes and layout', () => {
       await waitTitle(page, label);
       assert.equal(new URL(page.url()).pathname, path);
       assert.deepEqual(await page.locator('aside [aria-current="page"]').allInnerTexts().then((t) => t.map((s) => s.split('\n')[0])), [label]);
-      assert.equal((await page.getByTestId('content').innerText()).trim(), '');
+      assert.ok(!(await page.getByTestId('content').innerText()).includes('页面出错了'));
     }
     assert.deepEqual(errors, []);
     await context.close();
@@ -76,7 +76,8 @@ describe('routes and layout', () => {
 
 describe('live badge', () => {
   it('polls every 30 s, keeps its number on a failure and disappears at zero', async () => {
-    const { page, context } = await suite.open({ path: '/overview', answers: { get_overview: overviewWithLive(3) } });
+    // A path without a page of its own, so that only the badge reads the overview.
+    const { page, context } = await suite.open({ path: '/nowhere', answers: { get_overview: overviewWithLive(3) } });
     const badge = page.getByTestId('live-badge');
     await badge.filter({ hasText: /^3$/ }).waitFor();
     assert.equal(await badge.locator('.live-dot').count(), 1);

@@ -1,5 +1,8 @@
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
 import { AppLayout } from '../layout/AppLayout';
+import { OverviewPage } from '../pages/live/overview/OverviewPage';
+import { SchedulePage } from '../pages/live/schedule/SchedulePage';
+import { ScoresPage } from '../pages/live/scores/ScoresPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -16,7 +19,11 @@ export const PAGE_PATHS = [
 ] as const;
 
 // Each page mounts its own element here as it is built.
-const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {};
+const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {
+  '/overview': <OverviewPage />,
+  '/scores': <ScoresPage />,
+  '/schedule': <SchedulePage />,
+};
 
 /**
  * Hands a render error caught by the router on to the page's own error
