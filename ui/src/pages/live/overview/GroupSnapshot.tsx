@@ -5,7 +5,14 @@ import { EmptyState } from '../EmptyState';
 import { goalDifferenceView, qualificationView } from './groupSnapshot';
 
 const FLAG = { width: 24, height: 16 };
-const HEAD = ['#', '球队', '赛', '净', '分'];
+// The team column takes what the four narrow number columns leave.
+const HEAD = [
+  ['#', 'w-8 text-left'],
+  ['球队', 'text-left'],
+  ['赛', 'w-10 text-left'],
+  ['净', 'w-12 text-left'],
+  ['分', 'w-10 text-right'],
+];
 
 /** One group's table at a glance. Standings are shown as they are, whatever the spoiler-free mode. */
 export function GroupSnapshot({ group, teamName }: { group?: GroupStanding; teamName: (code: string) => string }) {
@@ -22,8 +29,8 @@ export function GroupSnapshot({ group, teamName }: { group?: GroupStanding; team
         <table className="w-full border-collapse text-[13px]">
           <thead>
             <tr className="text-[12px] text-[var(--text-muted)]">
-              {HEAD.map((h, i) => (
-                <th key={h} className={`px-2 py-1.5 font-normal ${i === 4 ? 'text-right' : 'text-left'}`}>
+              {HEAD.map(([h, layout]) => (
+                <th key={h} className={`px-2 py-1.5 font-normal ${layout}`}>
                   {h}
                 </th>
               ))}
