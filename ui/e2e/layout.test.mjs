@@ -94,7 +94,7 @@ describe('live badge', () => {
 
 describe('Beijing clock', () => {
   it('shows Beijing time whatever the local zone, ticking every second', async () => {
-    const { page, context } = await suite.open({ path: '/overview', timezoneId: 'America/New_York' });
+    const { page, context } = await suite.open({ path: '/overview', timezoneId: 'America/New_York', clock: 'paused' });
     const clock = page.getByTestId('beijing-clock');
     await clock.filter({ hasText: '04:00:00' }).waitFor();
     await page.clock.runFor(1000);

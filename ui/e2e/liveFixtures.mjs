@@ -3,12 +3,12 @@ import { MATCHES, TEAMS } from './fixtures.mjs';
 
 const base = { ...MATCHES[0], status: 'SCHEDULED', homeScore: null, awayScore: null };
 
-/** 90 s after the suite's start clock; group J. */
+/** A few minutes after the suite's start clock; group J. */
 export const NEXT = {
   ...base,
   id: 6,
-  utcKickoff: '2026-06-11T20:01:30Z',
-  beijingKickoff: '2026-06-12 04:01',
+  utcKickoff: '2026-06-11T20:03:00Z',
+  beijingKickoff: '2026-06-12 04:03',
   group: 'J',
   home: 'ARG',
   away: 'ENG',

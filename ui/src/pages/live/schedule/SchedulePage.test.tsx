@@ -46,7 +46,7 @@ describe('SchedulePage', () => {
   it('labels rows by group or stage and keeps a kickoff it cannot split', async () => {
     renderPage(<SchedulePage />);
     await flush();
-    const rows = within(screen.getByTestId('schedule-table')).getAllByRole('row').slice(1);
+    const rows = within(screen.getByTestId('schedule-table')).getAllByRole("row").slice(1) as HTMLTableRowElement[];
     expect(rows.map((r) => r.cells[1].textContent)).toEqual(['A 组', 'B 组', '决赛', '半决赛']);
     expect(rows[0].cells[0].textContent).toBe('进行中2026-06-13');
     expect(rows[3].cells[0].textContent).toBe('--:--TBD');
