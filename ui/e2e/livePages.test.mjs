@@ -22,6 +22,12 @@ describe('overview page', () => {
     await countdown.filter({ hasText: '00 : 01 : 30' }).waitFor();
     assert.match(await text(page.getByTestId('featured-match')), /LIVE · 进行中/);
     assert.match(await text(page.getByTestId('group-snapshot')), /J 组形势/);
+    // Places 1-2 carry the green bar, place 3 the gold one, and the bar leaves every cell under its heading.
+    const table = await page.getByTestId('group-snapshot').locator('table').evaluate((t) => ({
+      bars: [...t.tBodies[0].rows].map((r) => getComputedStyle(r.cells[0], '::before').backgroundColor),
+      aligned: [...t.tHead.rows[0].cells].every((th, i) => th.getBoundingClientRect().left === t.tBodies[0].rows[0].cells[i].getBoundingClientRect().left),
+    }));
+    assert.deepEqual(table, { bars: ['rgb(0, 193, 106)', 'rgb(0, 193, 106)', 'rgb(245, 197, 24)', 'rgba(0, 0, 0, 0)'], aligned: true });
     const favourites = await page.getByTestId('favorite-teams').locator('li').allInnerTexts();
     assert.deepEqual(favourites.map((s) => s.replace(/\s+/g, ' ')), ['南非 进行中 1-0 vs 墨西哥', '巴西 —', '阿根廷 进行中 0-0 vs 英格兰']);
     await page.clock.runFor(90_000);
