@@ -2,6 +2,7 @@ import { useState, type KeyboardEvent } from 'react';
 import { AlarmClock, ChevronRight, CircleDot, Sparkles } from 'lucide-react';
 import type { Match } from '../../../api/types';
 import { TeamFlag } from '../../../match/TeamFlag';
+import { LiveDot } from '../LiveDot';
 
 const FLAG = { width: 64, height: 44 };
 
@@ -31,7 +32,7 @@ function Pill({ live }: { live: boolean }) {
     >
       {live ? (
         <>
-          <span className="live-dot inline-block h-1.5 w-1.5 rounded-full bg-[var(--wc-red)]" />
+          <LiveDot />
           LIVE · 进行中
         </>
       ) : (

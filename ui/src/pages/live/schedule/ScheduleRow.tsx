@@ -2,6 +2,7 @@ import type { Match } from '../../../api/types';
 import { stageLabel } from '../../../match/stages';
 import { TeamFlag } from '../../../match/TeamFlag';
 import { kickoffParts } from '../kickoff';
+import { LiveDot } from '../LiveDot';
 
 const FLAG = { width: 24, height: 16 };
 
@@ -50,7 +51,7 @@ export function ScheduleRow({ match, name, spoilerFree }: Props) {
       <td className="px-3 py-2">
         {live ? (
           <span className="flex items-center gap-1.5 text-[var(--wc-red)]">
-            <span className="live-dot inline-block h-1.5 w-1.5 rounded-full bg-[var(--wc-red)]" />
+            <LiveDot />
             进行中
           </span>
         ) : (

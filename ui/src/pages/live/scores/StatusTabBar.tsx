@@ -1,4 +1,5 @@
 import type { StatusKey, StatusTab } from './statusTabs';
+import { LiveDot } from '../LiveDot';
 
 interface Props {
   tabs: StatusTab[];
@@ -26,7 +27,7 @@ export function StatusTabBar({ tabs, selected, onSelect }: Props) {
                 : { background: 'var(--card)', color: 'var(--text-secondary)', border: '1px solid var(--border)' }
             }
           >
-            {key === 'LIVE' && !active && <span className="live-dot inline-block h-1.5 w-1.5 rounded-full bg-[var(--wc-red)]" />}
+            {key === 'LIVE' && !active && <LiveDot />}
             {label}
           </button>
         );
