@@ -53,7 +53,11 @@ export async function startSuite() {
    * whole test: `settings.loaded` is what the page has set, `settings.saved`
    * what it has saved to disk.
    */
-  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, paused = false, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings } = {}) {
+  /**
+   * `clock: 'paused'` stops the page clock at START before the page loads, so
+   * that a busy machine cannot move time on while the page starts.
+   */
+  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings } = {}) {
     const context = await browser.newContext({ viewport, timezoneId, colorScheme, locale: 'zh-CN' });
     const page = await context.newPage();
     if (settings) {
@@ -69,10 +73,12 @@ export async function startSuite() {
     page.on('pageerror', (e) => errors.push(e.message));
     // Flag images come from a remote service; keep the tests offline.
     await page.route(/\/w40\/.*\.png$/, (r) => r.fulfill({ status: 404, body: '' }));
-    if (clock) await page.clock.install({ time: START });
-    // A paused clock moves only when a test says so, so timer counts do not depend on how long
-    // the machine takes to load the page.
-    if (clock && paused) await page.clock.pauseAt(START);
+    if (clock === 'paused') {
+      await page.clock.install({ time: START.getTime() - 1000 });
+      await page.clock.pauseAt(START);
+    } else if (clock) {
+      await page.clock.install({ time: START });
+    }
     await installDouble(page, { ...defaultAnswers(), ...answers }, label);
     await page.goto(server.url + route);
     return { page, context, errors, url: server.url };

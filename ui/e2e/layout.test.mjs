@@ -7,16 +7,6 @@ let suite;
 before(async () => (suite = await startSuite()));
 after(() => suite.stop());
 
-// Paths whose page fills the content area; the others still show it empty.
-const PAGES_BUILT = new Set([
-  '/standings',
-  '/bracket',
-  '/teams',
-  '/analysis',
-  '/predict',
-  '/settings',
-  '/about',
-]);
 
 const title = (page) => page.getByTestId('page-title');
 const waitTitle = (page, text) => title(page).filter({ hasText: new RegExp(`^${text}$`) }).waitFor();
@@ -31,7 +21,7 @@ describe('routes and layout', () => {
     await context.close();
   });
 
-  it('navigates every sidebar entry, marking only the current one, with an empty content area where no page is built yet', async () => {
+  it('navigates every sidebar entry, marking only the current one, without a page error', async () => {
     const { page, context, errors } = await suite.open({ path: '/overview' });
     const entries = [
       ['赛程', '/schedule'], ['比分', '/scores'], ['积分榜', '/standings'], ['淘汰赛', '/bracket'],
@@ -43,7 +33,7 @@ describe('routes and layout', () => {
       await waitTitle(page, label);
       assert.equal(new URL(page.url()).pathname, path);
       assert.deepEqual(await page.locator('aside [aria-current="page"]').allInnerTexts().then((t) => t.map((s) => s.split('\n')[0])), [label]);
-      if (!PAGES_BUILT.has(path)) assert.equal((await page.getByTestId('content').innerText()).trim(), '');
+      assert.ok(!(await page.getByTestId('content').innerText()).includes('页面出错了'));
     }
     assert.deepEqual(errors, []);
     await context.close();
@@ -87,7 +77,8 @@ describe('routes and layout', () => {
 
 describe('live badge', () => {
   it('polls every 30 s, keeps its number on a failure and disappears at zero', async () => {
-    const { page, context } = await suite.open({ path: '/overview', answers: { get_overview: overviewWithLive(3) } });
+    // A path without a page of its own, so that only the badge reads the overview.
+    const { page, context } = await suite.open({ path: '/nowhere', answers: { get_overview: overviewWithLive(3) } });
     const badge = page.getByTestId('live-badge');
     await badge.filter({ hasText: /^3$/ }).waitFor();
     assert.equal(await badge.locator('.live-dot').count(), 1);
@@ -104,7 +95,7 @@ describe('live badge', () => {
 
 describe('Beijing clock', () => {
   it('shows Beijing time whatever the local zone, ticking every second', async () => {
-    const { page, context } = await suite.open({ path: '/overview', timezoneId: 'America/New_York' });
+    const { page, context } = await suite.open({ path: '/overview', timezoneId: 'America/New_York', clock: 'paused' });
     const clock = page.getByTestId('beijing-clock');
     await clock.filter({ hasText: '04:00:00' }).waitFor();
     await page.clock.runFor(1000);

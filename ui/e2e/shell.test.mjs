@@ -125,7 +125,7 @@ describe('core events', () => {
 
 describe('start-up', () => {
   it('asks to show the window at load, after 500 ms and after 5 s, tolerating refusals', async () => {
-    const { page, context, errors } = await suite.open({ path: '/overview', paused: true });
+    const { page, context, errors } = await suite.open({ path: '/overview', clock: 'paused' });
     await ready(page);
     const shows = async () => (await calls(page, 'shell:window.show')).length;
     assert.equal(await shows(), 1);

@@ -26,7 +26,7 @@ describe('ticker strip', () => {
   it('counts down to the next match and refetches every 15 s', async () => {
     // The page's clock stands at START until the test moves it.
     const soon = { ...MATCHES[4], home: 'ARG', away: 'MEX', utcKickoff: new Date(START.getTime() + 92_000).toISOString() };
-    const { page, context } = await suite.open({ ...TICKER, paused: true, answers: { get_overview: { live: [], today: [], nextMatch: soon } } });
+    const { page, context } = await suite.open({ ...TICKER, clock: 'paused', answers: { get_overview: { live: [], today: [], nextMatch: soon } } });
     await content(page).filter({ hasText: '阿根廷 vs 墨西哥' }).waitFor();
     await page.clock.runFor(2000);
     await content(page).filter({ hasText: /^00:01:30阿根廷 vs 墨西哥$/ }).waitFor();

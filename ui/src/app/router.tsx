@@ -7,6 +7,9 @@ import { AnalysisPage } from '../pages/analysis/AnalysisPage';
 import { PredictionsPage } from '../pages/predict/PredictionsPage';
 import { AboutPage } from '../pages/settings/AboutPage';
 import { SettingsPage } from '../pages/settings/SettingsPage';
+import { OverviewPage } from '../pages/live/overview/OverviewPage';
+import { SchedulePage } from '../pages/live/schedule/SchedulePage';
+import { ScoresPage } from '../pages/live/scores/ScoresPage';
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -31,6 +34,9 @@ const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['el
   '/predict': <PredictionsPage />,
   '/settings': <SettingsPage />,
   '/about': <AboutPage />,
+  '/overview': <OverviewPage />,
+  '/scores': <ScoresPage />,
+  '/schedule': <SchedulePage />,
 };
 
 /**

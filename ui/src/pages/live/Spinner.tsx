@@ -1,0 +1,10 @@
+import { Spin } from 'antd';
+
+/** A centred spinner for a panel whose first answer has not arrived. */
+export function Spinner() {
+  return (
+    <div className="flex justify-center py-16" data-testid="page-spinner">
+      <Spin />
+    </div>
+  );
+}

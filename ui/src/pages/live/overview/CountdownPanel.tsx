@@ -1,0 +1,79 @@
+import { Button, message } from 'antd';
+import { AlarmClock, PictureInPicture2 } from 'lucide-react';
+import { tickerApi } from '../../../api/commands';
+import { errorMessage } from '../../../api/errors';
+import type { Match } from '../../../api/types';
+import { formatCountdown } from '../../../match/countdown';
+import { TeamFlag } from '../../../match/TeamFlag';
+import { useNow } from './useNow';
+
+const FLAG = { width: 48, height: 32 };
+const CLOCK_MS = 1000;
+
+async function toggleTicker() {
+  try {
+    await tickerApi.toggleTicker();
+  } catch (err) {
+    message.error(`悬浮条切换失败：${errorMessage(err)}`);
+  }
+}
+
+function Team({ code, name }: { code: string; name: string }) {
+  return (
+    <div className="flex min-w-0 flex-1 flex-col items-center gap-1.5">
+      <TeamFlag code={code} size={FLAG} />
+      <span className="max-w-full truncate text-[13px] text-[var(--text-primary)]">{name}</span>
+    </div>
+  );
+}
+
+function Countdown({ match }: { match: Match }) {
+  const now = useNow(CLOCK_MS);
+  return (
+    <div className="font-score text-[30px] font-bold tabular-nums text-[var(--wc-gold)]" data-testid="countdown">
+      {formatCountdown(Date.parse(match.utcKickoff) - now)}
+    </div>
+  );
+}
+
+/** Time left until the next kickoff, and the switch for the floating score strip. */
+export function CountdownPanel({ next, teamName }: { next: Match | null; teamName: (code: string) => string }) {
+  return (
+    <div
+      className="flex flex-col rounded-2xl border border-[var(--border-secondary)] bg-[var(--card-2)] p-5"
+      data-testid="countdown-panel"
+    >
+      <div className="flex items-center gap-1 font-score text-[15px] font-semibold text-[var(--text-primary)]">
+        <AlarmClock size={16} className="text-[var(--wc-gold)]" />
+        {' 下一场倒计时'}
+      </div>
+      <div className="flex flex-1 flex-col items-center justify-center gap-2 py-4 text-center">
+        {next ? (
+          <>
+            <div className="flex w-full items-center gap-3">
+              <Team code={next.home} name={teamName(next.home)} />
+              <span className="font-score text-[16px] font-bold text-[var(--text-muted)]">VS</span>
+              <Team code={next.away} name={teamName(next.away)} />
+            </div>
+            <div className="text-[12px] text-[var(--text-muted)]">{`距开赛（北京时间 ${next.beijingKickoff}）`}</div>
+            <Countdown match={next} />
+          </>
+        ) : (
+          <span className="text-[var(--text-muted)]">暂无即将开始的比赛</span>
+        )}
+      </div>
+      <Button
+        block
+        icon={<PictureInPicture2 size={14} />}
+        onClick={() => void toggleTicker()}
+        style={{
+          color: 'var(--wc-green)',
+          background: 'color-mix(in srgb, var(--wc-green) 15%, transparent)',
+          borderColor: 'color-mix(in srgb, var(--wc-green) 30%, transparent)',
+        }}
+      >
+        {' 悬浮比分条'}
+      </Button>
+    </div>
+  );
+}

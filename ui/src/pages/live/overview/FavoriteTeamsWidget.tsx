@@ -1,0 +1,43 @@
+import { useEffect } from 'react';
+import type { Match } from '../../../api/types';
+import { TeamFlag } from '../../../match/TeamFlag';
+import { useFavoritesStore } from '../../../stores/favoritesStore';
+import { favoriteMatchLine, followedMatch } from './favoriteMatch';
+
+const FLAG = { width: 28, height: 20 };
+
+interface Props {
+  matches: Match[];
+  teamName: (code: string) => string;
+  spoilerFree: boolean;
+}
+
+/** The followed teams, each with the match that matters for it right now. */
+export function FavoriteTeamsWidget({ matches, teamName, spoilerFree }: Props) {
+  const codes = useFavoritesStore((s) => s.codes);
+
+  useEffect(() => {
+    void useFavoritesStore.getState().load();
+  }, []);
+
+  if (codes.size === 0) {
+    return <p className="py-4 text-center text-[var(--text-muted)]">还没有关注球队，去「球队」页加星标～</p>;
+  }
+
+  return (
+    <ul className="m-0 flex list-none flex-col gap-2 p-0" data-testid="favorite-teams">
+      {[...codes].map((code) => {
+        const m = followedMatch(code, matches);
+        return (
+          <li key={code} className="flex items-center gap-2">
+            <TeamFlag code={code} size={FLAG} />
+            <span className="min-w-0 flex-1 truncate text-[var(--text-primary)]">{teamName(code)}</span>
+            <span className="shrink-0 text-[12px] text-[var(--text-muted)]">
+              {m ? favoriteMatchLine(code, m, teamName, spoilerFree) : '—'}
+            </span>
+          </li>
+        );
+      })}
+    </ul>
+  );
+}
