@@ -36,7 +36,8 @@ describe('standings page', () => {
     await page.locator('#group-A').waitFor();
     const bars = await page.$$eval('#group-A tbody tr', (rows) =>
       rows.map((r) => {
-        const s = getComputedStyle(r, '::before');
+        // The bar hangs off the row's first cell: a row's own ::before would shift its cells.
+        const s = getComputedStyle(r.firstElementChild, '::before');
         return s.content === 'none' ? null : [s.width, s.backgroundColor];
       }),
     );
