@@ -10,6 +10,7 @@ import {
   PREDICT_TEAMS,
 } from '../../test/predictFixtures';
 import { makeMatch } from '../../test/fixtures';
+import { settleToastsAfterAll } from '../../test/settleToasts';
 
 vi.mock('../../bridge/native', () => import('../../test/nativeDouble'));
 const { native } = await import('../../test/nativeDouble');
@@ -46,6 +47,8 @@ async function renderLoaded() {
 const loads = () => native.callsOf('get_predictions').length;
 const pickLine = () => screen.getByTestId('pick-match-line').textContent;
 
+settleToastsAfterAll();
+
 beforeEach(() => {
   native.reset();
   window.localStorage.clear();
@@ -54,7 +57,8 @@ beforeEach(() => {
   vi.setSystemTime(PREDICT_NOW);
 });
 afterEach(() => {
-  message.destroy();
+  // Inside act, so the toasts' last render runs now and not after the test environment is gone.
+  act(() => message.destroy());
   vi.useRealTimers();
 });
 

@@ -10,6 +10,7 @@ import {
   PREDICT_TEAMS,
 } from '../../test/predictFixtures';
 import { BACKFILL_KEY } from './backfillStamp';
+import { settleToastsAfterAll } from '../../test/settleToasts';
 
 vi.mock('../../bridge/native', () => import('../../test/nativeDouble'));
 const { native } = await import('../../test/nativeDouble');
@@ -50,6 +51,8 @@ async function renderLoaded() {
   return view;
 }
 
+settleToastsAfterAll();
+
 beforeEach(() => {
   native.reset();
   window.localStorage.clear();
@@ -57,7 +60,8 @@ beforeEach(() => {
   vi.setSystemTime(PREDICT_NOW);
 });
 afterEach(() => {
-  message.destroy();
+  // Inside act, so the toasts' last render runs now and not after the test environment is gone.
+  act(() => message.destroy());
   vi.useRealTimers();
 });
 

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { message } from 'antd';
+import { settleToastsAfterAll } from '../../test/settleToasts';
 
 vi.mock('../../bridge/native', () => import('../../test/nativeDouble'));
 const { native } = await import('../../test/nativeDouble');
@@ -40,6 +41,8 @@ async function renderSettings(state?: unknown) {
   return view;
 }
 
+settleToastsAfterAll();
+
 beforeEach(() => {
   native.reset();
   toasts = [];
@@ -53,7 +56,8 @@ beforeEach(() => {
   useUpdateStore.setState({ update: null, modalOpen: false, checking: false });
 });
 afterEach(() => {
-  message.destroy();
+  // Inside act, so the toasts' last render runs now and not after the test environment is gone.
+  act(() => message.destroy());
   vi.useRealTimers();
 });
 
