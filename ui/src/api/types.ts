@@ -100,7 +100,7 @@ export interface MatchAnalysis {
   awayWinProb: number;
   homeForm: string;
   awayForm: string;
-  comparisons: Record<string, unknown>[];
+  comparisons: AnalysisCompare[];
   note: string;
 }
 
@@ -127,7 +127,7 @@ export interface AiProfile {
 export interface AiConfigStatus {
   configured: boolean;
   provider: string;
-  baseUrl: string;
+  baseUrl: string | null;
   model: string;
 }
 
@@ -140,4 +140,11 @@ export interface AiTestResult {
 export interface CommandError {
   code: string;
   message: string;
+}
+
+/** One of the four comparison rows of a match analysis. */
+export interface AnalysisCompare {
+  label: string;
+  home: number;
+  away: number;
 }

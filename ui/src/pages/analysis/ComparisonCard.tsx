@@ -1,11 +1,11 @@
 import { Card } from 'antd';
 import { Scale } from 'lucide-react';
 import type { MatchAnalysis } from '../../api/types';
-import { barWidth, comparisonRows, comparisonScale } from './analysisRules';
+import { barWidth, comparisonScale } from './analysisRules';
 
 /** The side-by-side numbers, all rows on one scale, and the core's note on the method. */
 export function ComparisonCard({ analysis }: { analysis: MatchAnalysis }) {
-  const rows = comparisonRows(analysis);
+  const rows = analysis.comparisons;
   const scale = comparisonScale(rows);
   return (
     <Card

@@ -1,4 +1,4 @@
-import type { Match, MatchAnalysis } from '../../api/types';
+import type { AnalysisCompare, Match } from '../../api/types';
 
 export const EVALUATION_PROMPT =
   '请基于以上本场数据（实力评分、胜负概率、近期战绩、数据对比），用 4-6 句话客观解读这场比赛：两队近期状态与特点、数据上的强弱对比，以及这场的看点。';
@@ -13,16 +13,6 @@ export const QUICK_QUESTIONS = [
 
 export type Pick = 'HOME_WIN' | 'DRAW' | 'AWAY_WIN';
 export const PICKS: readonly Pick[] = ['HOME_WIN', 'DRAW', 'AWAY_WIN'];
-
-/** One comparison row as the core sends it inside `MatchAnalysis`. */
-export interface AnalysisCompare {
-  label: string;
-  home: number;
-  away: number;
-}
-
-export const comparisonRows = (analysis: MatchAnalysis): AnalysisCompare[] =>
-  analysis.comparisons as unknown as AnalysisCompare[];
 
 /**
  * The home side's share of the strength bar in percent. Clamped so that
