@@ -4,18 +4,15 @@
 #include <gtest/gtest.h>
 
 #include "services/kickoff.h"
+#include "utc_time.h"
 
 namespace terrace {
 namespace {
 
+using testing::utc;
+
 using std::chrono::sys_days;
 using namespace std::chrono_literals;
-
-std::chrono::system_clock::time_point utc(int y, unsigned m, unsigned d, int hh, int mm, int ss)
-{
-    return sys_days{std::chrono::year{y} / m / d} + std::chrono::hours{hh} + std::chrono::minutes{mm}
-         + std::chrono::seconds{ss};
-}
 
 TEST(Kickoff, AcceptedFormsShowInBeijingTime)
 {

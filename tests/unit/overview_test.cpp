@@ -6,20 +6,17 @@
 #include "commands/schedule.h"
 #include "match_fixture.h"
 #include "recording_responder.h"
+#include "utc_time.h"
 #include "services/overview.h"
 
 namespace terrace {
 namespace {
 
+using testing::utc;
+
 using testing::Answer;
 using testing::MatchDatabase;
 using testing::MatchRow;
-
-std::chrono::system_clock::time_point utc(int y, unsigned m, unsigned d, int hh, int mm, int ss)
-{
-    return std::chrono::sys_days{std::chrono::year{y} / m / d} + std::chrono::hours{hh} + std::chrono::minutes{mm}
-         + std::chrono::seconds{ss};
-}
 
 class OverviewTest : public ::testing::Test {
 protected:
