@@ -11,7 +11,6 @@ namespace {
 
 using testing::utc;
 
-using std::chrono::sys_days;
 using namespace std::chrono_literals;
 
 TEST(Kickoff, AcceptedFormsShowInBeijingTime)
