@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
-from app_test import Driver, Session, children_of  # noqa: E402
+from harness import Driver, ProcessLedger, Session, descendants_of  # noqa: E402
 
 ROUND_TRIPS = """
 const done = arguments[arguments.length - 1];
@@ -40,18 +40,12 @@ def rss_kib(pid):
     return 0
 
 
-def tree(pid):
-    out = [pid]
-    for child in children_of(pid):
-        out += tree(child)
-    return out
-
-
 def main():
     binary = os.path.abspath(sys.argv[1])
     home = tempfile.mkdtemp(prefix="terrace-bench-")
     env = dict(os.environ, TERRACE_AUTOMATION="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
-    driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env)
+    ledger = ProcessLedger()
+    driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, ledger)
     try:
         for run in range(3):
             start = time.monotonic()
@@ -70,12 +64,14 @@ def main():
             print(f"round trip, answer of {size} bytes: p50 {p50:.1f} ms, p99 {p99:.1f} ms, mean {mean:.3f} ms "
                   "(the page clock is coarsened to whole milliseconds)")
         time.sleep(5)
-        apps = children_of(driver.process.pid)
-        total = sum(rss_kib(pid) for app in apps for pid in tree(app))
+        # Everything the driver started: terrace and its WebKit processes (the driver itself is
+        # not counted).
+        total = sum(rss_kib(pid) for pid in descendants_of(driver.process.pid))
         print(f"idle resident memory (terrace + WebKit processes): {total / 1024:.1f} MiB")
         session.close()
     finally:
         driver.stop()
+        ledger.end_all()
         shutil.rmtree(home, ignore_errors=True)
 
 

@@ -20,7 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
-from app_test import Driver, Session, children_of  # noqa: E402
+from harness import Driver, ProcessLedger, Session, descendants_of  # noqa: E402
 
 HZ = os.sysconf("SC_CLK_TCK")
 
@@ -32,6 +32,11 @@ def exec_epoch_ms(pid):
     with open("/proc/uptime") as f:
         uptime = float(f.read().split()[0])
     return (time.time() - (uptime - started_after_boot)) * 1000
+
+
+def _name(pid):
+    with open(f"/proc/{pid}/comm") as f:
+        return f.read().strip()
 
 
 PAINT = """
@@ -55,7 +60,7 @@ def bare_run(build):
 def terrace_run(build, driver):
     session = Session(driver, os.path.join(build, "terrace"))
     try:
-        apps = children_of(driver.process.pid)
+        apps = [pid for pid in descendants_of(driver.process.pid) if _name(pid) == "terrace"]
         started = exec_epoch_ms(apps[0])
         origin, paint = driver.request("POST", f"/session/{session.id}/execute/async",
                                        {"script": PAINT, "args": []})["value"]
@@ -77,7 +82,8 @@ def main():
     refused = "http://127.0.0.1:9"
     env = dict(os.environ, TERRACE_AUTOMATION="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"),
                TERRACE_DATA_URL=refused, TERRACE_SCHEDULE_MIRROR_URL=refused, TERRACE_SCHEDULE_RAW_URL=refused)
-    driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env)
+    ledger = ProcessLedger()
+    driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, ledger)
     bare, app = [], []
     try:
         for _ in range(runs):
@@ -85,6 +91,7 @@ def main():
             app.append(terrace_run(build, driver))
     finally:
         driver.stop()
+        ledger.end_all()
         shutil.rmtree(home, ignore_errors=True)
     b, a = statistics.median(bare), statistics.median(app)
     print(f"bare web view: median {b:.0f} ms over {runs} runs ({', '.join(f'{x:.0f}' for x in bare)})")
