@@ -12,6 +12,7 @@
 
 #include "app_error.h"
 #include "shell/application.h"
+#include "main_loop.h"
 
 namespace terrace::shell {
 namespace {
@@ -20,20 +21,7 @@ constexpr const char* kFixturePage =
     "<!doctype html><html><head><meta charset=\"UTF-8\"><title>fixture</title></head>"
     "<body><a id=\"out\" href=\"http://127.0.0.1:8123/outside\">out</a></body></html>";
 
-// Runs the GTK main loop until `done` holds or the time-out passes.
-template <class Predicate>
-bool spin_until(Predicate done, std::chrono::milliseconds timeout = std::chrono::seconds(15))
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!g_main_context_pending(nullptr))
-            g_usleep(1000);
-    }
-    return true;
-}
+using testing::spin_until;
 
 struct ScriptResult {
     bool done = false;

@@ -29,25 +29,14 @@
 #include "shortcut.h"
 #include "ticker.h"
 #include "tray.h"
+#include "main_loop.h"
 
 namespace terrace {
 namespace {
 
 using namespace std::chrono_literals;
 
-template <class Predicate>
-bool spin_until(Predicate done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        g_main_context_iteration(nullptr, FALSE);
-        if (!g_main_context_pending(nullptr))
-            g_usleep(1000);
-    }
-    return true;
-}
+using testing::spin_until;
 
 std::string run_command(const std::string& command)
 {
