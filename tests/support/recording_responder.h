@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "commands/dispatcher.h"
 
 namespace terrace::testing {
@@ -66,6 +68,25 @@ inline std::vector<Answer> call(Dispatcher& dispatcher, const std::string& comma
     if (known)
         log->wait_for(expected);
     return log->answers();
+}
+
+// One call and the single answer it must get, compared as JSON text.
+struct ExpectedAnswer {
+    const char* command;
+    const char* args;
+    Answer::Kind kind;
+    const char* expected;
+};
+
+inline void expect_answer(Dispatcher& dispatcher, const ExpectedAnswer& c)
+{
+    SCOPED_TRACE(std::string(c.command) + " " + c.args);
+    bool handled = false;
+    const auto answers = call(dispatcher, c.command, c.args, &handled);
+    ASSERT_TRUE(handled);
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_EQ(answers[0].kind, c.kind);
+    EXPECT_EQ(to_wire_text(answers[0].json), c.expected);
 }
 
 } // namespace terrace::testing

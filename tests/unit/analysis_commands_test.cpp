@@ -30,23 +30,8 @@ protected:
     Dispatcher dispatcher{db.app()};
 };
 
-struct Case {
-    const char* command;
-    const char* args;
-    Answer::Kind kind;
-    const char* expected;  // the answer's JSON text
-};
-
-void check(Dispatcher& dispatcher, const Case& c)
-{
-    SCOPED_TRACE(std::string(c.command) + " " + c.args);
-    bool handled = false;
-    const auto answers = call(dispatcher, c.command, c.args, &handled);
-    ASSERT_TRUE(handled);
-    ASSERT_EQ(answers.size(), 1u);
-    EXPECT_EQ(answers[0].kind, c.kind);
-    EXPECT_EQ(to_wire_text(answers[0].json), c.expected);
-}
+using Case = testing::ExpectedAnswer;
+using testing::expect_answer;
 
 TEST_F(AnalysisCommands, AnswerWithValuesAndTheGameErrorTexts)
 {
@@ -79,7 +64,7 @@ TEST_F(AnalysisCommands, AnswerWithValuesAndTheGameErrorTexts)
          R"({"matchId":2,"homeWinProb":31,"drawProb":26,"awayWinProb":43}])"},
     };
     for (const auto& c : cases)
-        check(dispatcher, c);
+        expect_answer(dispatcher, c);
 
     const auto analysis = call(dispatcher, "get_match_analysis", R"({"matchId":2})");
     ASSERT_EQ(analysis.size(), 1u);
@@ -102,13 +87,13 @@ TEST_F(AnalysisCommands, DatabaseFailuresReachThePageWithTheirCodes)
     EXPECT_THROW(db.db().with([](Connection&) -> int { throw std::runtime_error("boom"); }), std::runtime_error);
     for (const char* command :
          {"get_predictions", "get_prediction_stats", "get_ai_track_record", "get_pick_hints"}) {
-        check(dispatcher, {command, "{}", Answer::Kind::Error,
+        expect_answer(dispatcher, {command, "{}", Answer::Kind::Error,
                            R"({"code":"INTERNAL","message":"poisoned lock: another task failed inside"})"});
     }
-    check(dispatcher, {"get_match_analysis", R"({"matchId":1})", Answer::Kind::Error,
+    expect_answer(dispatcher, {"get_match_analysis", R"({"matchId":1})", Answer::Kind::Error,
                        R"({"code":"INTERNAL","message":"poisoned lock: another task failed inside"})"});
     // The pick is still parsed first, before the lock is touched.
-    check(dispatcher, {"save_prediction", R"({"matchId":2,"pick":"?"})", Answer::Kind::Error,
+    expect_answer(dispatcher, {"save_prediction", R"({"matchId":2,"pick":"?"})", Answer::Kind::Error,
                        R"({"code":"INVALID_INPUT","message":"参数无效: 无效的预测选项"})"});
 }
 

@@ -55,12 +55,7 @@ protected:
     Dispatcher dispatcher{app};
 };
 
-struct Case {
-    const char* command;
-    const char* args;
-    Answer::Kind kind;
-    const char* expected;  // the answer's JSON text
-};
+using Case = testing::ExpectedAnswer;
 
 TEST_F(DispatcherTest, AnswersEachCallExactlyOnceWithTheRightShape)
 {
@@ -96,15 +91,8 @@ TEST_F(DispatcherTest, AnswersEachCallExactlyOnceWithTheRightShape)
         {"ai_ask", R"({"matchId":3})", Answer::Kind::Text,
          R"("invalid args `question` for command `ai_ask`: command ai_ask missing required key question")"},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " " + c.args);
-        bool handled = false;
-        const auto answers = call(dispatcher, c.command, c.args, &handled);
-        ASSERT_TRUE(handled);
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].kind, c.kind);
-        EXPECT_EQ(to_wire_text(answers[0].json), c.expected);
-    }
+    for (const auto& c : cases)
+        testing::expect_answer(dispatcher, c);
 }
 
 TEST_F(DispatcherTest, UnknownNamesAreLeftToTheShellUnanswered)
