@@ -56,11 +56,11 @@ describe('agreement', () => {
 
 describe('silent update check', () => {
   it('stays silent when the core has no updater', async () => {
-    const { page, context, errors } = await suite.open({ path: '/overview' });
+    const { page, context, errors } = await suite.open({ path: '/overview', clock: 'paused' });
     const logs = [];
     page.on('console', (m) => logs.push(m.text()));
     await page.getByTestId('page-title').waitFor();
-    // The layout mounted a little before its title was seen; stay clear of the 5 s mark.
+    // The clock stands still until moved, so the layout mounted at START.
     await page.clock.runFor(4000);
     assert.equal((await calls(page, 'shell:updater.check')).length, 0);
     await page.clock.runFor(1000);
