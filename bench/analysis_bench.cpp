@@ -9,7 +9,7 @@
 #include "commands/dispatcher.h"
 #include "match_fixture.h"
 #include "recording_responder.h"
-#include "services/teams.h"
+#include "match/teams.h"
 
 namespace terrace {
 namespace {

@@ -10,8 +10,8 @@
 
 #include "http_stand_in.h"
 #include "match_fixture.h"
-#include "services/http_client.h"
-#include "services/schedule_import.h"
+#include "net/http_client.h"
+#include "match/schedule_import.h"
 
 namespace terrace {
 namespace {

@@ -10,7 +10,7 @@
 #include "commands/dispatcher.h"
 #include "commands/schedule.h"
 #include "match_fixture.h"
-#include "services/teams.h"
+#include "match/teams.h"
 
 namespace {
 

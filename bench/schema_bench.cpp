@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "database/schema.h"
+#include "store/schema.h"
 #include "temp_dir.h"
 
 namespace {

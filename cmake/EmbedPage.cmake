@@ -33,6 +33,6 @@ add_custom_command(
   VERBATIM)
 
 add_library(terrace_assets STATIC "${TERRACE_ASSETS_CPP}")
-# Only the declarations of src/assets.h are needed here. Linking terrace_core would place the core
+# Only the declarations of src/shell/assets.h are needed here. Linking terrace_core would place the core
 # after this table on the link line, and the core's serve_asset could then not find the table.
 target_include_directories(terrace_assets PUBLIC ${CMAKE_SOURCE_DIR}/src)

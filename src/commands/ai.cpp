@@ -1,9 +1,9 @@
 #include "commands/ai.h"
 
-#include "app_handle.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
-#include "services/ai_assistant.h"
-#include "services/ai_profile.h"
+#include "ai/ai_assistant.h"
+#include "ai/ai_profile.h"
 
 namespace terrace {
 

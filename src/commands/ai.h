@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-#include "services/ai_client.h"
+#include "ai/ai_client.h"
 
 namespace terrace {
 

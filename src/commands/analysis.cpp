@@ -1,10 +1,10 @@
 #include "commands/analysis.h"
 
-#include "app_handle.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
-#include "services/analysis.h"
-#include "services/predictions.h"
-#include "state.h"
+#include "predict/analysis.h"
+#include "predict/predictions.h"
+#include "store/state.h"
 
 namespace terrace {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The page commands of the prediction game and the rating model.
 
-#include "services/kickoff.h"
+#include "match/kickoff.h"
 
 namespace terrace {
 

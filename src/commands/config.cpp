@@ -1,11 +1,11 @@
 #include "commands/config.h"
 
-#include "app_error.h"
-#include "app_handle.h"
+#include "base/app_error.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
-#include "data_dir.h"
-#include "services/config_store.h"
-#include "state.h"
+#include "base/data_dir.h"
+#include "store/config_store.h"
+#include "store/state.h"
 
 namespace terrace {
 

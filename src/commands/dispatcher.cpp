@@ -1,7 +1,7 @@
 #include "commands/dispatcher.h"
 
-#include "app_error.h"
-#include "app_handle.h"
+#include "base/app_error.h"
+#include "base/app_handle.h"
 
 namespace terrace {
 

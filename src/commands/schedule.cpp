@@ -2,13 +2,13 @@
 
 #include <array>
 
-#include "app_handle.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
-#include "services/bracket.h"
-#include "services/favorites.h"
-#include "services/overview.h"
-#include "services/standings.h"
-#include "state.h"
+#include "match/bracket.h"
+#include "match/favorites.h"
+#include "match/overview.h"
+#include "match/standings.h"
+#include "store/state.h"
 
 namespace terrace {
 

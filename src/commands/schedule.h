@@ -6,8 +6,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "services/kickoff.h"
-#include "services/schedule_query.h"
+#include "match/kickoff.h"
+#include "match/schedule_query.h"
 
 namespace terrace {
 

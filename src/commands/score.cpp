@@ -2,11 +2,11 @@
 
 #include <chrono>
 
-#include "app_handle.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
-#include "services/schedule_import.h"
-#include "services/score.h"
-#include "state.h"
+#include "match/schedule_import.h"
+#include "match/score.h"
+#include "store/state.h"
 
 namespace terrace {
 

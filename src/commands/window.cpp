@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "commands/dispatcher.h"
 
 namespace terrace {

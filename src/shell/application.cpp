@@ -1,7 +1,7 @@
 #include "shell/application.h"
 
-#include "app_error.h"
-#include "data_dir.h"
+#include "base/app_error.h"
+#include "base/data_dir.h"
 #include "shell/envelope.h"
 #include "shell/main_thread.h"
 #include "shell/refusal.h"

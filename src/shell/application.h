@@ -11,15 +11,15 @@
 #include <optional>
 #include <string>
 
-#include "app_handle.h"
+#include "base/app_handle.h"
 #include "commands/dispatcher.h"
 #include "shell/call_router.h"
 #include "shell/opener.h"
 #include "shell/shell_facilities.h"
 #include "shell/web_context.h"
 #include "shell/window.h"
-#include "state.h"
-#include "worker_pool.h"
+#include "store/state.h"
+#include "base/worker_pool.h"
 
 namespace terrace::shell {
 

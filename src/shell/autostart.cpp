@@ -2,8 +2,8 @@
 
 #include <fstream>
 
-#include "app_error.h"
-#include "data_dir.h"
+#include "base/app_error.h"
+#include "base/data_dir.h"
 
 namespace terrace::shell {
 

@@ -1,6 +1,6 @@
 #include "shell/call_router.h"
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "shell/grants.h"
 #include "shell/refusal.h"
 

@@ -6,7 +6,7 @@
 
 #include <glib.h>
 
-#include "logger.h"
+#include "base/logger.h"
 
 namespace terrace::shell {
 

@@ -4,9 +4,9 @@
 
 #include <glib.h>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "commands/args.h"
-#include "logger.h"
+#include "base/logger.h"
 #include "shell/autostart.h"
 #include "shell/gobject_ptr.h"
 #include "shell/grants.h"

@@ -8,9 +8,9 @@
 #include <iterator>
 #include <unistd.h>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "commands/dispatcher.h"
-#include "logger.h"
+#include "base/logger.h"
 
 namespace terrace::shell {
 

@@ -9,7 +9,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "assets.h"
+#include "shell/assets.h"
 #include "shell/gobject_ptr.h"
 
 namespace terrace::shell {

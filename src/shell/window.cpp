@@ -1,6 +1,6 @@
 #include "shell/window.h"
 
-#include "logger.h"
+#include "base/logger.h"
 #include "shell/application.h"
 #include "shell/call_router.h"
 #include "shell/envelope.h"

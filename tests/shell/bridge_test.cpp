@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "shell/application.h"
 #include "main_loop.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "fake_app.h"
 #include "recording_responder.h"
 #include "shell/call_router.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app_error.h"
+#include "base/app_error.h"
 #include "shell/store_file.h"
 
 namespace terrace::shell {

@@ -12,10 +12,10 @@
 
 #include "commands/config.h"
 #include "commands/dispatcher.h"
-#include "database/schema.h"
+#include "store/schema.h"
 #include "fake_app.h"
-#include "services/secret_store.h"
-#include "state.h"
+#include "store/secret_store.h"
+#include "store/state.h"
 #include "temp_dir.h"
 
 namespace terrace::testing {

@@ -10,10 +10,10 @@
 #include <utility>
 #include <vector>
 
-#include "app_error.h"
-#include "app_handle.h"
-#include "state.h"
-#include "worker_pool.h"
+#include "base/app_error.h"
+#include "base/app_handle.h"
+#include "store/state.h"
+#include "base/worker_pool.h"
 
 namespace terrace::testing {
 

@@ -10,10 +10,10 @@
 #include <optional>
 #include <string>
 
-#include "database/schema.h"
-#include "database/sqlite.h"
+#include "store/schema.h"
+#include "store/sqlite.h"
 #include "fake_app.h"
-#include "state.h"
+#include "store/state.h"
 #include "temp_dir.h"
 
 namespace terrace::testing {

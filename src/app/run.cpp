@@ -1,0 +1,135 @@
+#include "app/run.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <unistd.h>
+
+#include <gtk/gtk.h>
+
+#include "shell/app_icon.h"
+#include "commands/dispatcher.h"
+#include "base/data_dir.h"
+#include "base/logger.h"
+#include "app/setup.h"
+#include "shell/application.h"
+#include "shell/main_thread.h"
+
+namespace terrace {
+
+namespace {
+
+// The application context: fixed at build time. It is plain constants, so it needs no thread of
+// its own to be built.
+shell::WindowOptions main_window_options()
+{
+    shell::WindowOptions options;
+    options.label = "main";
+    options.title = "看台 Terrace";
+    options.path = "/";
+    options.width = 1330;
+    options.height = 830;
+    options.min_width = 900;
+    options.min_height = 600;
+    options.center = true;
+    options.decorated = false;
+    options.resizable = true;
+    return options;
+}
+
+// Recorded at start-up: after an update replaced the file, /proc/self/exe names a deleted file.
+std::filesystem::path executable_path()
+{
+    std::error_code ec;
+    auto path = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path() : path;
+}
+
+void exit_process(int code)
+{
+    // Ends after the answer has been handed to WebKit. Nothing is left to tidy: every database
+    // write is committed, and running destructors while workers still run would be a hazard.
+    shell::post_to_main_thread([code] {
+        std::fflush(nullptr);
+        _exit(code);
+    });
+}
+
+void restart_process(const std::filesystem::path& executable)
+{
+    shell::post_to_main_thread([executable] {
+        std::fflush(nullptr);
+        const std::string path = executable.string();
+        char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+        execv(path.c_str(), argv);
+        LOG_ERROR(log::kTargetLib, std::string("restart failed: cannot run ") + path);
+    });
+}
+
+// Every window of the application carries the application icon.
+void set_default_window_icon()
+{
+    GdkPixbufLoader* loader = gdk_pixbuf_loader_new_with_type("png", nullptr);
+    if (!loader)
+        return;
+    if (gdk_pixbuf_loader_write(loader, kAppIconPng, kAppIconPngSize, nullptr) && gdk_pixbuf_loader_close(loader, nullptr)) {
+        if (GdkPixbuf* icon = gdk_pixbuf_loader_get_pixbuf(loader))
+            gtk_window_set_default_icon(icon);
+    }
+    g_object_unref(loader);
+}
+
+int fail(const std::string& text)
+{
+    std::fprintf(stderr, "error while running application: %s\n", text.c_str());
+    return 1;
+}
+
+} // namespace
+
+int run()
+{
+    gdk_set_allowed_backends("x11");
+    if (!gtk_init_check(nullptr, nullptr))
+        return fail("cannot open the X11 display");
+
+    set_default_window_icon();
+    const auto data_dir = resolve_app_data_dir();
+    if (data_dir) {
+        // The logger starts before the setup step; the directory is made private first so that
+        // creating the log folder cannot leave it readable by others. A failure here is
+        // reported by the setup step.
+        try {
+            prepare_app_data_dir(*data_dir);
+        } catch (const std::exception&) {
+        }
+        log::open_file(*data_dir / "logs" / (std::string(kProductName) + ".log"));
+    }
+
+    const char* automation = std::getenv("TERRACE_AUTOMATION");
+    const std::filesystem::path executable = executable_path();
+    shell::ShellOptions options;
+    options.data_dir = data_dir;
+    options.home_dir = resolve_home_dir();
+    options.executable = executable;
+    options.assets = [](std::string_view path) { return serve_asset(path); };
+    options.url_launcher = shell::default_url_launcher();
+    options.exit_process = exit_process;
+    options.restart_process = [executable] { restart_process(executable); };
+    options.automation = automation && std::string_view(automation) == "1";
+
+    try {
+        auto app = std::make_unique<shell::Application>(std::move(options));
+        register_all_commands(app->dispatcher());
+        app->open_window(main_window_options());
+        setup_app(*app);
+        gtk_main();
+        // The application is left alive on purpose: the loop only ends with the process.
+        app.release();
+    } catch (const std::exception& error) {
+        return fail(error.what());
+    }
+    return 0;
+}
+
+} // namespace terrace

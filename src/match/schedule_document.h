@@ -1,0 +1,61 @@
+#pragma once
+// The openfootball World Cup document as the import reads it, and its mapping to team rows and
+// match records. Reading and mapping touch neither the network nor the database. Pure functions,
+// any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "match/match.h"
+
+namespace terrace {
+
+struct OfScore {
+    std::optional<std::vector<std::int64_t>> ft;  // full-time goals, team1 first
+};
+
+// One entry of `matches`. The document carries more (half-time and extra-time scores, goal
+// lists); only these fields are read, the rest is ignored.
+struct OfMatch {
+    std::optional<std::int64_t> num;
+    std::optional<std::string> round;
+    std::optional<std::string> date;
+    std::optional<std::string> time;
+    std::optional<std::string> team1;
+    std::optional<std::string> team2;
+    std::optional<OfScore> score;
+    std::optional<std::string> group;
+    std::optional<std::string> ground;
+};
+
+struct OpenfootballDoc {
+    std::optional<std::string> name;
+    std::vector<OfMatch> matches;
+};
+
+// Reads the document leniently (see net/lenient_json.h); a repeated key or a value of the
+// wrong type anywhere rejects it with AppError::json.
+OpenfootballDoc parse_openfootball(std::string_view body);
+
+// The UTC kickoff text "%Y-%m-%dT%H:%M:%SZ" of a local date and a clock time with an optional
+// "UTC±h[:mm]" zone. A date that is not "%Y-%m-%d" gives the date followed by "T00:00:00Z"; an
+// unreadable clock counts as 00:00 and an unreadable zone as UTC.
+std::string compose_utc_kickoff(const std::optional<std::string>& date, const std::optional<std::string>& time);
+
+// The stage key of a round text, e.g. "Semi-final" -> "semi"; anything unrecognised is "group".
+std::string stage_from_round(const std::optional<std::string>& round);
+
+// "Group A" -> "A": the text trimmed and one leading "Group " (exact case) removed.
+std::string strip_group_prefix(const std::optional<std::string>& group);
+
+// One team row per resolvable team named in a group-stage entry, in ascending code order; the
+// first group label seen for a code fixes its group.
+std::vector<Team> build_team_rows(const OpenfootballDoc& document);
+
+// One match record per entry, in document order, none skipped.
+std::vector<Match> build_match_records(const OpenfootballDoc& document);
+
+} // namespace terrace

@@ -1,0 +1,61 @@
+#pragma once
+// The football-data match list as the score refresh reads it, and the pairing of its matches
+// with stored matches. No network, no database. Pure functions, any thread.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <vector>
+
+#include "match/match.h"
+
+namespace terrace {
+
+struct FdTeam {
+    std::optional<std::string> tla;
+    std::optional<std::string> name;
+};
+
+struct FdScoreLine {
+    std::optional<std::int64_t> home;
+    std::optional<std::int64_t> away;
+};
+
+struct FdScore {
+    std::optional<FdScoreLine> full_time;
+};
+
+// One match of the list; the service sends many more keys, which are ignored.
+struct FdMatch {
+    std::optional<std::string> utc_date;
+    std::optional<std::string> status;
+    std::optional<FdTeam> home_team;
+    std::optional<FdTeam> away_team;
+    std::optional<FdScore> score;
+};
+
+struct FdDoc {
+    std::vector<FdMatch> matches;
+};
+
+// Reads the body leniently (see net/lenient_json.h); throws AppError::json.
+FdDoc parse_football_data(std::string_view body);
+
+// The pairing key: the kickoff's UTC date "%Y-%m-%d", then the home and away codes (trimmed,
+// ASCII upper-cased). Nothing when the kickoff does not parse or a code is empty.
+using MatchKey = std::tuple<std::string, std::string, std::string>;
+std::optional<MatchKey> match_key(std::string_view kickoff, std::string_view home, std::string_view away);
+
+// The code of a football-data team: its tla, else the code of its English name, else that name
+// trimmed and upper-cased; empty when it has neither.
+std::string fd_team_code(const FdTeam& team);
+
+// The stored matches that football-data changes, as copies carrying the new status and scores,
+// in the order of the football-data list, each stored match at most once: when two list entries
+// pair with the same stored match, the later entry's values decide whether it changed. `stored` is in load order; for two
+// stored matches with the same key the later one is paired.
+std::vector<Match> compute_fd_changes(const std::vector<Match>& stored, const FdDoc& document);
+
+} // namespace terrace

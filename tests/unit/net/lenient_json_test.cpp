@@ -1,0 +1,131 @@
+// The strict parse and the lenient record reading, through the two documents that use them.
+
+#include <gtest/gtest.h>
+
+#include "base/app_error.h"
+#include "net/lenient_json.h"
+#include "match/schedule_document.h"
+#include "match/score_document.h"
+
+namespace terrace {
+namespace {
+
+struct Case {
+    const char* name;
+    const char* body;
+    bool accepted;
+    const char* in_message = "";  // a piece the rejection text must hold
+};
+
+TEST(LenientJsonTest, OpenfootballDocumentsAreAcceptedOrRejectedWhole)
+{
+    const Case cases[] = {
+        {"full object form", R"({"name":"WC","matches":[{"num":1,"round":"Matchday 1","date":"2026-06-11",
+            "time":"13:00 UTC-6","team1":"Mexico","team2":"South Africa","score":{"ft":[2,1]},"group":"Group A",
+            "ground":"Mexico City"}]})", true},
+        {"extra keys everywhere", R"({"name":"WC","x":{"deep":[1,{"y":null}]},"matches":[{"num":1,"ht":[1,0],
+            "score":{"ft":[2,1],"et":[3,1],"p":[4,2]},"goals1":[{"name":"A","minute":3}]}]})", true},
+        {"missing and null fields", R"({"matches":[{},{"num":null,"score":null,"team1":null},{"score":{"ft":null}}]})", true},
+        {"matches missing", R"({"name":"WC"})", true},
+        {"positional document, one element", R"(["WC"])", true},
+        {"positional match and score", R"({"matches":[[90,"Quarter-final","2026-07-09","9:5 UTC-5:30","France",
+            "Spain",[[3,1,9]],null,null]]})", true},
+        {"largest int64", R"({"matches":[{"num":9223372036854775807}]})", true},
+        {"repeated key in a match", R"({"matches":[{"num":1,"num":2}]})", false, "重复的键 \"num\""},
+        {"repeated key with a null first", R"({"matches":[{"num":null,"num":5}]})", false, "num"},
+        {"repeated key inside an ignored key", R"({"extra":{"a":1,"a":1},"matches":[]})", false, "重复的键"},
+        {"repeated top-level matches", R"({"matches":[],"matches":[]})", false, "matches"},
+        {"1.0 for an integer", R"({"matches":[{"num":1.0}]})", false, "$.matches[0].num"},
+        {"1e2 for an integer", R"({"matches":[{"num":1e2}]})", false, "num"},
+        {"text for an integer", R"({"matches":[{"num":"1"}]})", false, "num"},
+        {"beyond int64", R"({"matches":[{"num":9223372036854775808}]})", false, "num"},
+        {"null inside the goals list", R"({"matches":[{"score":{"ft":[1,null]}}]})", false, "$.matches[0].score.ft[1]"},
+        {"null inside the matches list", R"({"matches":[null]})", false, "$.matches[0]"},
+        {"number for a text", R"({"matches":[{"team1":5}]})", false, "team1"},
+        {"text for a score record", R"({"matches":[{"score":"2-1"}]})", false, "score"},
+        {"empty positional document", R"([])", false, "$"},
+        {"positional match short of a field", R"({"matches":[[1,"r","d","t","a","b",null,"g"]]})", false, "$.matches[0]"},
+        {"positional match with a field too many", R"({"matches":[[1,"r","d","t","a","b",null,"g","v","x"]]})", false,
+         "$.matches[0]"},
+        {"top-level null", "null", false},
+        {"top-level text", R"("matches")", false},
+        {"trailing data", R"({"matches":[]} {})", false},
+        {"not JSON", "<html>502</html>", false},
+        {"invalid UTF-8 in a text", "{\"name\":\"\xff\",\"matches\":[]}", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.accepted) {
+            EXPECT_NO_THROW(parse_openfootball(c.body));
+            continue;
+        }
+        try {
+            parse_openfootball(c.body);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Json);
+            EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail();
+            EXPECT_EQ(lenient_json::valid_utf8(error.detail()), error.detail());
+        }
+    }
+}
+
+TEST(LenientJsonTest, PositionalAndObjectFormsReadTheSameValues)
+{
+    const auto from_object = parse_openfootball(R"({"matches":[{"num":90,"round":"Quarter-final","date":"2026-07-09",
+        "time":"9:5 UTC-5:30","team1":"France","team2":"Spain","score":{"ft":[3,1,9]}}]})");
+    const auto from_array = parse_openfootball(
+        R"(["WC",[[90,"Quarter-final","2026-07-09","9:5 UTC-5:30","France","Spain",[[3,1,9]],null,null]]])");
+    ASSERT_EQ(from_object.matches.size(), 1u);
+    ASSERT_EQ(from_array.matches.size(), 1u);
+    const auto& a = from_object.matches[0];
+    const auto& b = from_array.matches[0];
+    EXPECT_EQ(a.num, b.num);
+    EXPECT_EQ(a.round, b.round);
+    EXPECT_EQ(a.time, b.time);
+    EXPECT_EQ(a.team2, b.team2);
+    ASSERT_TRUE(b.score && b.score->ft);
+    EXPECT_EQ(*b.score->ft, (std::vector<std::int64_t>{3, 1, 9}));
+    EXPECT_EQ(from_array.name, "WC");
+    EXPECT_FALSE(b.group);
+}
+
+TEST(LenientJsonTest, FootballDataDocumentsFollowTheSameRules)
+{
+    const Case cases[] = {
+        {"real shape with extra keys", R"({"filters":{"season":"2026"},"resultSet":{"count":1},"matches":[{"id":1,
+            "utcDate":"2026-06-11T19:00:00Z","status":"IN_PLAY","homeTeam":{"id":769,"name":"Mexico","tla":"MEX",
+            "crest":"x"},"awayTeam":{"id":null,"name":null,"tla":null},"score":{"winner":null,"fullTime":{"home":1,
+            "away":0},"halfTime":{"home":1,"away":0}}}]})", true},
+        {"empty positional document", "[]", true},
+        {"positional team and score line", R"([[["2026-06-11T19:00:00Z","FINISHED",["MEX",null],["RSA",null],[[2,1]]]]])",
+         true},
+        {"repeated tla", R"({"matches":[{"homeTeam":{"tla":"MEX","tla":"RSA"}}]})", false, "tla"},
+        {"float goals", R"({"matches":[{"score":{"fullTime":{"home":1.0,"away":0}}}]})", false, "fullTime.home"},
+        {"positional team of one element", R"({"matches":[{"homeTeam":["MEX"]}]})", false, "homeTeam"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.accepted) {
+            EXPECT_NO_THROW(parse_football_data(c.body));
+            continue;
+        }
+        try {
+            parse_football_data(c.body);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& error) {
+            EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail();
+        }
+    }
+}
+
+TEST(LenientJsonTest, InvalidUtf8IsReplacedNotPassedOn)
+{
+    EXPECT_EQ(lenient_json::valid_utf8("a\xff" "b"), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(lenient_json::valid_utf8("\xE7\x9C\x8B\xE5\x8F\xB0"), "\xE7\x9C\x8B\xE5\x8F\xB0");
+    EXPECT_EQ(lenient_json::valid_utf8("\xE7\x9C"), "\xEF\xBF\xBD\xEF\xBF\xBD");
+    EXPECT_EQ(lenient_json::valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // a surrogate
+}
+
+} // namespace
+} // namespace terrace
