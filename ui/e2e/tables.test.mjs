@@ -105,6 +105,32 @@ describe('teams page', () => {
     await context.close();
   });
 
+  it('reaches tiles and stars with Tab, rings the focused tile, opens its drawer with Space and gets focus back on close', async () => {
+    const { page, context, errors } = await open('/teams', { get_favorites: [], get_schedule: [] });
+    await page.getByText('5 支参赛球队').waitFor();
+    const focused = () =>
+      page.evaluate(() => {
+        const el = document.activeElement;
+        const s = getComputedStyle(el);
+        return { name: el.getAttribute('aria-label') ?? el.title, outline: `${s.outlineStyle} ${s.outlineWidth} ${s.outlineColor}` };
+      });
+    await page.getByPlaceholder('搜索球队…').focus();
+    const order = [];
+    for (let i = 0; i < 3; i++) {
+      await page.keyboard.press('Tab');
+      order.push(await focused());
+    }
+    assert.deepEqual(order.map((f) => f.name), ['墨西哥 · A 组 · 查看赛程', '关注', '南非 · A 组 · 查看赛程']);
+    assert.equal(order[2].outline, 'solid 2px rgb(0, 193, 106)');
+    await page.keyboard.press('Space');
+    await page.getByRole('dialog').getByText('暂无该队赛程').waitFor();
+    assert.deepEqual((await calls(page, 'get_schedule')).map((c) => c.args), [{ filter: { team: 'RSA' } }]);
+    await page.keyboard.press('Escape');
+    await page.waitForFunction(() => document.activeElement?.getAttribute('aria-label') === '南非 · A 组 · 查看赛程');
+    assert.deepEqual(errors, []);
+    await context.close();
+  });
+
   it('shows the no-data text after a failed first request and fills the grid on schedule-ready', async () => {
     const { page, context } = await open('/teams', { get_teams: { reject: 'offline' } });
     await page.getByText('暂无球队数据（首次启动联网预载后显示）').waitFor();

@@ -189,6 +189,45 @@ describe('AI evaluation', () => {
     expect(await screen.findByText('二号场的解读')).toBeTruthy();
   });
 
+  it('disables "重新生成" while its run is under way, so a second click sends nothing', async () => {
+    const again = deferred<string>();
+    native.handle('ai_ask', () => '初版解读');
+    await renderPage();
+    await screen.findByText('第 2 场的说明');
+    click(/生成 AI 评估/);
+    await screen.findByText('初版解读');
+    native.handle('ai_ask', () => again.promise);
+    click(/重新生成/);
+    const regenerate = screen.getByRole('button', { name: /重新生成/ }) as HTMLButtonElement;
+    expect(regenerate.disabled).toBe(true);
+    expect(regenerate.querySelector('.animate-spin')).not.toBeNull();
+    click(/重新生成/);
+    expect(askCalls()).toHaveLength(2);
+    await act(async () => again.resolve('新版解读'));
+    expect(screen.getByText('新版解读')).toBeTruthy();
+    expect((screen.getByRole('button', { name: /重新生成/ }) as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("keeps another match's evaluation busy when the first answer arrives", async () => {
+    const answers = new Map<number, (text: string) => void>();
+    native.handle('ai_ask', (args) => new Promise((r) => answers.set(args.matchId as number, r)));
+    await renderPage();
+    await screen.findByText('第 2 场的说明');
+    click(/生成 AI 评估/);
+    await chooseMatch('英格兰 vs 墨西哥 · 2026-06-17 03:00');
+    await screen.findByText('第 3 场的说明');
+    // Match 2's run is not this match's: nothing here is busy yet.
+    expect(screen.queryByText(/AI 正在结合本场数据解读/)).toBeNull();
+    click(/生成 AI 评估/);
+    expect(screen.getByText(/AI 正在结合本场数据解读/)).toBeTruthy();
+    await act(async () => answers.get(2)!('二号场的解读'));
+    expect(screen.getByText(/AI 正在结合本场数据解读/)).toBeTruthy();
+    await chooseMatch('阿根廷 vs 英格兰 · 2026-06-16 03:00');
+    expect(await screen.findByText('二号场的解读')).toBeTruthy();
+    expect((screen.getByRole('button', { name: /重新生成/ }) as HTMLButtonElement).disabled).toBe(false);
+    expect(askCalls().map((a) => a.matchId)).toEqual([2, 3]);
+  });
+
   it.each([
     [{ code: 'AI_NOT_CONFIGURED', message: '尚未配置 AI 模型' }, true, null],
     [{ code: 'AI_ERROR', message: '模型超时' }, false, '模型超时'],

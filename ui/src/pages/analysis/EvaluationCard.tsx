@@ -59,7 +59,12 @@ export function EvaluationCard({ text, evaluating, aiStatus, onEvaluate, onOpenD
       extra={
         <span className="inline-flex gap-2">
           {text !== undefined && (
-            <Button size="small" icon={<RefreshCw size={12} className={evaluating ? 'animate-spin' : ''} />} onClick={onEvaluate}>
+            <Button
+              size="small"
+              icon={<RefreshCw size={12} className={evaluating ? 'animate-spin' : ''} />}
+              disabled={evaluating}
+              onClick={onEvaluate}
+            >
               重新生成
             </Button>
           )}

@@ -1,4 +1,4 @@
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { message } from 'antd';
 import { analysisApi } from '../../api/commands';
 import { errorCode, errorMessage } from '../../api/errors';
@@ -15,17 +15,28 @@ const NOT_CONFIGURED = 'AI_NOT_CONFIGURED';
  */
 export function useAiAssistant(selectedId: number | undefined, aiStatus: AiConfigStatus | undefined, openDialog: () => void) {
   const [evaluations, setEvaluations] = useState<Record<number, string>>({});
-  const [evaluating, setEvaluating] = useState(false);
+  // Matches whose evaluation is under way. The ref answers at once, before a
+  // re-render, so that a second call in the same tick sees the first one.
+  const running = useRef(new Set<number>());
+  const [evaluatingIds, setEvaluatingIds] = useState<ReadonlySet<number>>(new Set());
   const [question, setQuestion] = useState('');
   const [answer, setAnswer] = useState('');
   const [asking, setAsking] = useState(false);
+
+  const markRunning = (matchId: number, on: boolean) => {
+    if (on) running.current.add(matchId);
+    else running.current.delete(matchId);
+    setEvaluatingIds(new Set(running.current));
+  };
 
   const evaluate = async () => {
     if (selectedId === undefined) return;
     if (!aiStatus?.configured) return openDialog();
     // The answer belongs to the match it was asked for, even if the user moves on meanwhile.
     const matchId = selectedId;
-    setEvaluating(true);
+    // Every request is paid for on the user's own key: one at a time per match.
+    if (running.current.has(matchId)) return;
+    markRunning(matchId, true);
     try {
       const text = await analysisApi.aiAsk(EVALUATION_PROMPT, matchId);
       setEvaluations((e) => ({ ...e, [matchId]: text }));
@@ -33,9 +44,12 @@ export function useAiAssistant(selectedId: number | undefined, aiStatus: AiConfi
       if (errorCode(err) === NOT_CONFIGURED) openDialog();
       else message.error(errorMessage(err));
     } finally {
-      setEvaluating(false);
+      markRunning(matchId, false);
     }
   };
+
+  /** Whether the selected match's evaluation is under way; another match's run does not count. */
+  const evaluating = selectedId !== undefined && evaluatingIds.has(selectedId);
 
   const ask = async (preset?: string) => {
     const text = (preset ?? question).trim();

@@ -89,6 +89,56 @@ describe('teams page', () => {
   });
 });
 
+describe('team tile from the keyboard', () => {
+  const opener = (name: string) => screen.getByRole('button', { name });
+
+  it('is a focusable button named after the team, apart from its star', async () => {
+    await openPage();
+    const tileButton = opener('墨西哥 · A 组 · 查看赛程');
+    expect(tileButton.tabIndex).toBe(0);
+    expect(tileButton.contains(tile('MEX').querySelector('button'))).toBe(false);
+    expect(opener('新西兰 · 待定 · 查看赛程')).toBeTruthy();
+  });
+
+  it.each([
+    { key: 'Enter', opens: true },
+    { key: ' ', opens: true },
+    { key: 'a', opens: false },
+    { key: 'Escape', opens: false },
+    { key: 'Tab', opens: false },
+  ])('key "$key" opens the drawer: $opens', async ({ key, opens }) => {
+    await openPage();
+    const tileButton = opener('墨西哥 · A 组 · 查看赛程');
+    tileButton.focus();
+    // The key's default (scrolling for Space) is kept back exactly when the key opens the drawer.
+    const defaultKept = fireEvent.keyDown(tileButton, { key });
+    await flush();
+    expect(defaultKept).toBe(!opens);
+    expect(drawer() !== null).toBe(opens);
+    expect(native.callsOf('get_schedule')).toEqual(opens ? [{ cmd: 'get_schedule', args: { filter: { team: 'MEX' } } }] : []);
+  });
+
+  it('opens the drawer once for a held key', async () => {
+    await openPage();
+    const tileButton = opener('墨西哥 · A 组 · 查看赛程');
+    fireEvent.keyDown(tileButton, { key: 'Enter' });
+    await flush();
+    expect(fireEvent.keyDown(tileButton, { key: 'Enter', repeat: true })).toBe(false);
+    await flush();
+    expect(native.callsOf('get_schedule')).toHaveLength(1);
+  });
+
+  it.each(['Enter', ' '])('leaves key "%s" on the star to the star', async (key) => {
+    await openPage();
+    const star = tile('MEX').querySelector('button')!;
+    star.focus();
+    expect(fireEvent.keyDown(star, { key })).toBe(true);
+    await flush();
+    expect(drawer()).toBeNull();
+    expect(native.callsOf('get_schedule')).toHaveLength(0);
+  });
+});
+
 describe('team drawer', () => {
   const MEX_MATCHES: Match[] = [makeMatch({ id: 7 }), makeMatch({ id: 8, home: 'KOR', away: 'MEX' })];
 

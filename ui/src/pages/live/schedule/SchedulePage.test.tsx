@@ -68,14 +68,33 @@ describe('SchedulePage', () => {
     if (shown === 0) expect(screen.getByText('暂无赛程数据（首次启动会自动联网预载）')).toBeTruthy();
   });
 
-  it('reads team names once but the schedule every 30 s and on "schedule-ready"', async () => {
+  it('reads the schedule every 30 s and on "schedule-ready", and team names at mount and on "schedule-ready"', async () => {
     renderPage(<SchedulePage />);
     await flush();
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     await act(async () => native.emit('schedule-ready'));
     expect(native.callsOf('get_schedule')).toHaveLength(3);
-    expect(native.callsOf('get_teams')).toHaveLength(1);
+    expect(native.callsOf('get_teams')).toHaveLength(2);
     expect(native.callsOf('get_schedule')[0].args).toEqual({ filter: null });
+  });
+
+  it.each([
+    ['returned nothing', () => []],
+    ['failed', () => Promise.reject('offline')],
+  ])('names the rows once "schedule-ready" brings the teams after a first read that %s', async (_label, first) => {
+    native.handle('get_teams', first);
+    renderPage(<SchedulePage />);
+    await flush();
+    const homeNames = () =>
+      (within(screen.getByTestId('schedule-table')).getAllByRole('row').slice(1) as HTMLTableRowElement[]).map(
+        (r) => r.cells[2].textContent,
+      );
+    expect(homeNames()).toEqual(['MEX', 'ARG', 'W101', 'W97']);
+    native.handle('get_teams', () => TEAMS);
+    await act(async () => native.emit('schedule-ready'));
+    expect(homeNames()).toEqual(['墨西哥', '阿根廷', 'W101', 'W97']);
+    fireEvent.change(screen.getByPlaceholderText('搜索球队 / 场馆…'), { target: { value: '墨西哥' } });
+    expect(count()).toBe('共 4 场 · 当前显示 1 场');
   });
 
   it('keeps its rows when a later read fails', async () => {

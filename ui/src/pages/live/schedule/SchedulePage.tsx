@@ -1,7 +1,8 @@
-import { useEffect, useMemo, useState } from 'react';
+import { useMemo, useState } from 'react';
 import { scheduleApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
 import { usePolling } from '../../../match/usePolling';
+import { useTeams } from '../../../match/useTeams';
 import { useSpoilerStore } from '../../../stores/spoilerStore';
 import { EmptyState } from '../EmptyState';
 import { PageRefresh } from '../PageRefresh';
@@ -11,28 +12,14 @@ import { groupOptions, matchPasses, stageOptions, type ScheduleFilterState } fro
 import { ScheduleFilterBar } from './ScheduleFilterBar';
 import { ScheduleTable } from './ScheduleTable';
 
-/** Names for this page only, read once: codes of undecided knockout places stay as they are. */
-function useTeamNamesOnce() {
-  const [names, setNames] = useState<Map<string, string>>(new Map());
-  useEffect(() => {
-    let mounted = true;
-    scheduleApi.getTeams().then(
-      (teams) => mounted && setNames(new Map(teams.map((t) => [t.code.toUpperCase(), t.nameZh]))),
-      () => {},
-    );
-    return () => {
-      mounted = false;
-    };
-  }, []);
-  return useMemo(() => (code: string) => names.get(code.toUpperCase()) ?? code, [names]);
-}
-
 /** The whole tournament in one table, narrowed by group, stage and a keyword. */
 export function SchedulePage() {
   const [matches, setMatches] = useState<Match[]>([]);
   const [loading, setLoading] = useState(true);
   const [filter, setFilter] = useState<ScheduleFilterState>({ keyword: '' });
-  const name = useTeamNamesOnce();
+  // The shared hook rereads the names on "schedule-ready" too, so rows that
+  // showed bare codes before the first import get their names once it lands.
+  const { teamName: name } = useTeams();
   const spoilerFree = useSpoilerStore((s) => s.spoilerFree);
 
   const polling = usePolling(
