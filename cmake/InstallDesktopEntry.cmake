@@ -1,0 +1,42 @@
+# Runs at install time (see Install.cmake): writes the desktop entry with the executable's final
+# path in its Exec line and installs it. DESTDIR is not part of that path: file(INSTALL) adds it.
+
+# GNUInstallDirs folders are relative to the prefix unless set to absolute paths.
+set(bindir "${TERRACE_INSTALL_BINDIR}")
+set(applications_dir "${TERRACE_INSTALL_DATADIR}/applications")
+if(NOT IS_ABSOLUTE "${bindir}")
+  set(bindir "${CMAKE_INSTALL_PREFIX}/${bindir}")
+endif()
+if(NOT IS_ABSOLUTE "${applications_dir}")
+  set(applications_dir "${CMAKE_INSTALL_PREFIX}/${applications_dir}")
+endif()
+set(executable "${bindir}/terrace")
+if(NOT IS_ABSOLUTE "${executable}")
+  message(FATAL_ERROR "The install prefix must be an absolute path, not \"${CMAKE_INSTALL_PREFIX}\"")
+endif()
+if(executable MATCHES "[\n\r\t]")
+  message(FATAL_ERROR "The install prefix holds a control character: \"${CMAKE_INSTALL_PREFIX}\"")
+endif()
+
+# An Exec argument with characters the desktop-entry format reserves is quoted: inside the quotes
+# '"', '`', '$' and '\' take a backslash and '%' is doubled; then the whole value, as a
+# desktop-entry string, writes each backslash twice.
+if(executable MATCHES "^[A-Za-z0-9_./+-]+$")
+  set(TERRACE_EXEC "${executable}")
+else()
+  string(REPLACE "\\" "\\\\" quoted "${executable}")
+  string(REPLACE "\"" "\\\"" quoted "${quoted}")
+  string(REPLACE "`" "\\`" quoted "${quoted}")
+  string(REPLACE "$" "\\$" quoted "${quoted}")
+  string(REPLACE "%" "%%" quoted "${quoted}")
+  string(REPLACE "\\" "\\\\" quoted "${quoted}")
+  set(TERRACE_EXEC "\"${quoted}\"")
+endif()
+
+# Each destination has a staging folder of its own, so that installs running side by side (a
+# package build and a per-user install) never hand each other their entry.
+string(MD5 destination "$ENV{DESTDIR}|${applications_dir}")
+set(staged "${TERRACE_DESKTOP_STAGING}/${destination}/com.terrace.app.desktop")
+configure_file("${TERRACE_DESKTOP_TEMPLATE}" "${staged}" @ONLY)
+file(INSTALL "${staged}"
+  DESTINATION "${applications_dir}")
