@@ -10,19 +10,18 @@ set(TERRACE_RELEASE_DATE "2026-12-17")
 set(TERRACE_PACKAGE_MAINTAINER "Terrace developers <dev@terrace.local>" CACHE STRING
   "Maintainer field of the Debian package")
 
-install(TARGETS terrace RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
-
 # The desktop entry starts the executable by its full installed path, so that a per-user install
 # under ~/.local works whether or not ~/.local/bin is on the PATH of the session. The prefix is
 # only final when installing (`cmake --install --prefix`, CPack's /usr), so the entry is written
-# then.
+# then, first of all: a prefix it refuses leaves nothing installed.
 install(CODE "
   set(TERRACE_DESKTOP_TEMPLATE \"${CMAKE_SOURCE_DIR}/data/com.terrace.app.desktop.in\")
-  set(TERRACE_DESKTOP_STAGING \"${CMAKE_BINARY_DIR}/data/desktop-entry\")
   set(TERRACE_INSTALL_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
   set(TERRACE_INSTALL_DATADIR \"${CMAKE_INSTALL_DATADIR}\")
   include(\"${CMAKE_SOURCE_DIR}/cmake/InstallDesktopEntry.cmake\")
 ")
+
+install(TARGETS terrace RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
 
 # The icons at the sizes drawn by tools/draw_icons.py; the @2x one is 256 pixels square.
 foreach(icon IN ITEMS "32x32:32x32.png" "128x128:128x128.png" "256x256:128x128@2x.png")

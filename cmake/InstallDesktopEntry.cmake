@@ -32,10 +32,11 @@ else()
   set(TERRACE_EXEC "\"${quoted}\"")
 endif()
 
-# Each destination has a staging folder of its own, so that installs running side by side (a
-# package build and a per-user install) never hand each other their entry.
-string(MD5 destination "$ENV{DESTDIR}|${applications_dir}")
-set(staged "${TERRACE_DESKTOP_STAGING}/${destination}/com.terrace.app.desktop")
+# The entry is written beside its destination and installed from there, so that installs into
+# different places (a package build and a per-user install side by side) never share a file.
+set(staging_dir "$ENV{DESTDIR}${applications_dir}")
+set(staged "${staging_dir}/.com.terrace.app.desktop.new")
+file(MAKE_DIRECTORY "${staging_dir}")
 configure_file("${TERRACE_DESKTOP_TEMPLATE}" "${staged}" @ONLY)
-file(INSTALL "${staged}"
-  DESTINATION "${applications_dir}")
+file(INSTALL "${staged}" DESTINATION "${applications_dir}" RENAME com.terrace.app.desktop)
+file(REMOVE "${staged}")
