@@ -127,7 +127,7 @@ def main():
         checks.check("the prefix holds exactly the expected files", found == EXPECTED_FILES,
                      f"missing {sorted(EXPECTED_FILES - found)}, unexpected {sorted(found - EXPECTED_FILES)}")
         executable = prefix / "bin/terrace"
-        checks.check("the executable is installed executable", os.access(executable, os.X_OK))
+        checks.check("the installed executable may be run", os.access(executable, os.X_OK))
 
         entry = check_data_files(checks, prefix, executable)
 
@@ -136,6 +136,13 @@ def main():
         checks.check("installing again over the same prefix succeeds and adds nothing",
                      again.returncode == 0 and installed_files(prefix) == EXPECTED_FILES,
                      again.stdout + again.stderr)
+
+        # A relative prefix cannot give the desktop entry a full path: refused before anything is
+        # installed.
+        refused = run("cmake", "--install", str(build.resolve()), "--prefix", "relative", cwd=scratch)
+        checks.check("a relative prefix is refused and installs nothing",
+                     refused.returncode != 0 and "must be an absolute path" in refused.stderr
+                     and not (Path(scratch) / "relative").exists(), refused.stdout + refused.stderr)
 
         # Started as the desktop starts it; a broken Exec line has failed above already.
         try:
