@@ -1,6 +1,8 @@
 # The two entry points: `make run` and `make test`. Both install what is missing first.
 BUILD ?= build
 JOBS ?= $(shell nproc)
+# Where `make install` puts the application; PREFIX=$HOME/.local installs it for one user.
+PREFIX ?= /usr/local
 
 .PHONY: run test deps build
 
@@ -20,3 +22,11 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+.PHONY: install package
+install: build
+	cmake --install $(BUILD) --prefix "$(abspath $(PREFIX))"
+
+# The Debian package, left in $(BUILD)/.
+package: build
+	cmake --build $(BUILD) --target package

@@ -89,6 +89,9 @@ int fail(const std::string& text)
 
 int run()
 {
+    // The windows' WM_CLASS ("terrace", "Terrace") is what the installed desktop entry's
+    // StartupWMClass names; fixed here so that it does not follow the name the file was run by.
+    g_set_prgname("terrace");
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr))
         return fail("cannot open the X11 display");
