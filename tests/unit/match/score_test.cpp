@@ -239,7 +239,7 @@ TEST_F(ScoreTest, RefreshesOnlyInsideAMatchWindow)
 
 // A final that goes to extra time and penalties runs to about 170 minutes: a match stored live
 // keeps its window open up to 200 minutes after kickoff; any other closes at 135.
-TEST_F(ScoreTest, AMatchNotYetFinishedIsRefreshedUpTo200MinutesAfterKickoff)
+TEST_F(ScoreTest, ALiveMatchIsRefreshedUpTo200MinutesAfterKickoff)
 {
     ::setenv("FOOTBALL_DATA_TOKEN", "fd-token", 1);
     stand_in.script(kFootballDataPath, reply(200, R"({"matches":[]})"));
