@@ -99,8 +99,9 @@ std::optional<std::string> database_damage(const std::filesystem::path& path)
     };
 
     // quick_check reads every page and checks each b-tree's structure, skipping only the
-    // index-against-table comparison of integrity_check; on app.db's real size (a few dozen
-    // pages) it costs well under a millisecond (bench/damaged_database_bench.cpp).
+    // index-against-table comparison of integrity_check. Its cost grows with the file: about
+    // 0.5 ms for app.db's real size (60 KiB, the whole tournament with a pick per match), about
+    // 8 ms at a hundred times that (bench/damaged_database_bench.cpp).
     sqlite3_stmt* raw_statement = nullptr;
     if (sqlite3_prepare_v2(db.get(), "PRAGMA quick_check", -1, &raw_statement, nullptr) != SQLITE_OK)
         return damage_or_nothing();
