@@ -15,15 +15,6 @@ def damage_database(home):
         f.write(DAMAGED_BYTES)
 
 
-def _error_lines(home):
-    folder = os.path.join(home.data_dir, "logs")
-    lines = []
-    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-            lines += [line.strip() for line in f if "[ERROR]" in line]
-    return lines
-
-
 def database_set_aside(checks, session, home):
     """After a start over the file that damage_database wrote."""
     outcome = session.invoke("get_schedule")
@@ -39,6 +30,6 @@ def database_set_aside(checks, session, home):
                  len(main_files) == 1 and kept, set_aside)
     version = home.query("PRAGMA user_version")[0][0]
     checks.check("the new app.db is migrated", version == 5, version)
-    errors = _error_lines(home)
+    errors = home.log_lines("[ERROR]")
     checks.check("setting the file aside is logged once at Error, naming where it went",
                  len(errors) == 1 and main_files and main_files[0] in errors[0], errors)
