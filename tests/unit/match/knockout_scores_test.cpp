@@ -2,6 +2,10 @@
 // openfootball document and from football-data, stored in a real app.db through the real import
 // and refresh paths (loopback stand-in), then graded and laid out in the bracket.
 
+#include <algorithm>
+#include <limits>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "fixture_file.h"
