@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "base/data_dir.h"
+#include "store/damaged_database.h"
 #include "store/schema.h"
 #include "base/logger.h"
 #include "desktop/reminder.h"
@@ -32,7 +33,8 @@ void setup_app(shell::Application& app)
     prepare_app_data_dir(*directory);
 
     const std::filesystem::path database_path = *directory / "app.db";
-    Connection connection = open_app_database(database_path);
+    // A damaged app.db is moved aside (never deleted) so that start-up can go on with a new one.
+    Connection connection = open_app_database_or_set_aside(database_path, std::chrono::system_clock::now());
     LOG_INFO(log::kTargetLib, "数据库初始化完成: " + database_path.string());
 
     app.register_state(std::make_unique<AppState>(std::move(connection)));

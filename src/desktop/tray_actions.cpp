@@ -1,6 +1,7 @@
 #include "desktop/tray_actions.h"
 
 #include "base/app_handle.h"
+#include "match/kickoff.h"
 #include "match/match.h"
 #include "match/teams.h"
 #include "store/state.h"
@@ -48,11 +49,12 @@ TrayTexts tray_update_pass(AppHandle& app, std::chrono::system_clock::time_point
     return tray_texts(overview);
 }
 
-bool has_live_match(AppState& state)
+bool has_live_match(AppState& state, std::chrono::system_clock::time_point now)
 {
     try {
+        // The same rule as the overview's live list, so the tray's text and its click agree.
         for (const Match& match : load_matches(state.db))
-            if (match.status == MatchStatus::Live)
+            if (match.status == MatchStatus::Live && may_be_in_play(match.utc_kickoff, now))
                 return true;
     } catch (...) {
     }
@@ -72,7 +74,7 @@ namespace {
 bool live_now(AppHandle& app)
 {
     try {
-        return has_live_match(app.state());
+        return has_live_match(app.state(), system_clock_now());
     } catch (...) {
         return false;   // no state yet: nothing can be live
     }

@@ -34,8 +34,9 @@ TrayTexts tray_texts(const std::optional<Overview>& overview);
 // One updater pass: builds the overview at `now`; any failure is dropped and counts as no overview.
 TrayTexts tray_update_pass(AppHandle& app, std::chrono::system_clock::time_point now);
 
-// Whether any stored match is live; false when the load fails.
-bool has_live_match(AppState& state);
+// Whether any stored match is live at `now` (a match stored live more than kLongestMatch after
+// its kickoff is stale and does not count, as in the overview); false when the load fails.
+bool has_live_match(AppState& state, std::chrono::system_clock::time_point now);
 
 // Emits "tray-navigate" with the route as a JSON string to every page; failures are ignored.
 void emit_tray_navigate(AppHandle& app, const std::string& route);

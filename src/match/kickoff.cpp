@@ -176,4 +176,13 @@ bool is_today_local(std::string_view text, system_clock::time_point now)
     return beijing_day(instant->seconds) == beijing_day(KickoffInstant::from(now).seconds);
 }
 
+bool may_be_in_play(std::string_view kickoff, system_clock::time_point now)
+{
+    const auto instant = parse_kickoff(kickoff);
+    if (!instant)
+        return true;
+    const KickoffInstant ends{instant->seconds + kLongestMatch, instant->nanos};
+    return KickoffInstant::from(now) <= ends;
+}
+
 } // namespace terrace

@@ -36,6 +36,17 @@ std::chrono::system_clock::time_point system_clock_now();
 // range-checked; nothing else parses.
 std::optional<KickoffInstant> parse_kickoff(std::string_view text);
 
+// The longest a match can last from its kickoff: 90 minutes, half time, extra time, a penalty
+// shoot-out and generous stoppages come to about 170; 200 leaves room for a delay. The score
+// refresh keeps going this long for a match that has not finished, and a match still stored live
+// after it is stale data (its refresh stopped), not a match in play.
+inline constexpr std::chrono::minutes kLongestMatch{200};
+
+// Whether a match that kicked off at `kickoff` can still be in play at `now`: false only when the
+// kickoff parses and lies more than kLongestMatch before `now`. A kickoff that does not parse
+// proves nothing, so it counts as possibly in play.
+bool may_be_in_play(std::string_view kickoff, std::chrono::system_clock::time_point now);
+
 // "%Y-%m-%d %H:%M" at UTC+8 (seconds dropped, not rounded), or the text exactly as passed in
 // when it does not parse.
 std::string format_local_kickoff(std::string_view text);

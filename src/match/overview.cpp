@@ -10,7 +10,11 @@ Overview compute_overview(const std::vector<Match>& matches, std::chrono::system
     Overview overview;
     std::optional<KickoffInstant> next_kickoff;
     for (const auto& match : matches) {
-        if (match.status == MatchStatus::Live)
+        // A match still stored live long after any match could have ended missed its final
+        // refresh; showing it "live" with an old score would mislead the tray, the ticker and
+        // the header, so it is left out here. Its row is not changed: only a refresh knows
+        // the real result, and grading never counts a match that is not finished.
+        if (match.status == MatchStatus::Live && may_be_in_play(match.utc_kickoff, now))
             overview.live.push_back(match);
         if (is_today_local(match.utc_kickoff, now))
             overview.today.push_back(match);

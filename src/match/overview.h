@@ -20,7 +20,8 @@ struct Overview {
     std::optional<Match> next_match;
 };
 
-// Pure: `now` decides both "today" and which scheduled kickoff is still ahead. A match whose
+// Pure: `now` decides "today", which scheduled kickoff is still ahead, and which live matches are
+// stale (stored live more than kLongestMatch after kickoff; left out of `live`). A match whose
 // kickoff does not parse is never in `today` nor the next match, but is live when its status is.
 Overview compute_overview(const std::vector<Match>& matches, std::chrono::system_clock::time_point now);
 

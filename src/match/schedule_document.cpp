@@ -17,16 +17,36 @@ namespace {
 using lenient_json::Record;
 using nlohmann::json;
 
+std::optional<std::vector<std::int64_t>> read_goals(const Record& record, std::size_t index)
+{
+    const json* list = record.list(index);
+    if (!list)
+        return std::nullopt;
+    std::vector<std::int64_t> goals;
+    goals.reserve(list->size());
+    for (std::size_t i = 0; i < list->size(); ++i)
+        goals.push_back(lenient_json::integer_element((*list)[i], record.path(index) + "[" + std::to_string(i) + "]"));
+    return goals;
+}
+
 OfScore read_score(const json& value, const std::string& path)
 {
-    const Record record(value, {"ft"}, 1, path);
-    OfScore score;
-    if (const json* ft = record.list(0)) {
-        score.ft.emplace();
-        for (std::size_t i = 0; i < ft->size(); ++i)
-            score.ft->push_back(lenient_json::integer_element((*ft)[i], record.path(0) + "[" + std::to_string(i) + "]"));
+    // The positional form [ft] of earlier documents stays valid: `et` is an optional second place.
+    const Record record(value, {"ft", "et"}, 1, path);
+    return {read_goals(record, 0), read_goals(record, 1)};
+}
+
+// The goals that decide the match: after extra time when the document has them, else after the
+// 90 minutes. Nothing when neither holds two numbers; further numbers are ignored.
+const std::vector<std::int64_t>* deciding_goals(const std::optional<OfScore>& score)
+{
+    if (!score)
+        return nullptr;
+    for (const auto* goals : {&score->et, &score->ft}) {
+        if (*goals && (*goals)->size() >= 2)
+            return &**goals;
     }
-    return score;
+    return nullptr;
 }
 
 OfMatch read_match(const json& value, const std::string& path)
@@ -269,10 +289,9 @@ std::vector<Match> build_match_records(const OpenfootballDoc& document)
         match.group = strip_group_prefix(entry.group);
         match.home = entry.team1 ? team_code_or_name(*entry.team1) : std::string();
         match.away = entry.team2 ? team_code_or_name(*entry.team2) : std::string();
-        const auto* ft = entry.score && entry.score->ft ? &*entry.score->ft : nullptr;
-        if (ft && ft->size() >= 2) {
-            match.home_score = (*ft)[0];
-            match.away_score = (*ft)[1];
+        if (const auto* goals = deciding_goals(entry.score)) {
+            match.home_score = (*goals)[0];
+            match.away_score = (*goals)[1];
             match.status = MatchStatus::Finished;
         }
         match.venue = entry.ground.value_or(std::string());

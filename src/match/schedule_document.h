@@ -15,10 +15,14 @@ namespace terrace {
 
 struct OfScore {
     std::optional<std::vector<std::int64_t>> ft;  // full-time goals, team1 first
+    // Goals after extra time, counting the 90 minutes too (e.g. ft [0,0], et [1,0]); only
+    // knockout matches that went to extra time carry it. Penalty shoot-out goals ("p") are never
+    // part of a score and are not read.
+    std::optional<std::vector<std::int64_t>> et;
 };
 
-// One entry of `matches`. The document carries more (half-time and extra-time scores, goal
-// lists); only these fields are read, the rest is ignored.
+// One entry of `matches`. The document carries more (half-time scores, penalties, goal lists);
+// only these fields are read, the rest is ignored.
 struct OfMatch {
     std::optional<std::int64_t> num;
     std::optional<std::string> round;
@@ -55,7 +59,8 @@ std::string strip_group_prefix(const std::optional<std::string>& group);
 // first group label seen for a code fixes its group.
 std::vector<Team> build_team_rows(const OpenfootballDoc& document);
 
-// One match record per entry, in document order, none skipped.
+// One match record per entry, in document order, none skipped. The score is `et` when it holds
+// two numbers (a match decided in extra time), else `ft`; either makes the match finished.
 std::vector<Match> build_match_records(const OpenfootballDoc& document);
 
 } // namespace terrace

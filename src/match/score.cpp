@@ -97,8 +97,13 @@ bool inside_match_window(const std::vector<Match>& matches, std::chrono::system_
         const auto kickoff = parse_kickoff(match.utc_kickoff);
         if (!kickoff)
             continue;
+        // 135 minutes cover a match decided in 90; one that goes to extra time and penalties
+        // runs to about 170, so a match the refresh has stored live keeps its window open up to
+        // kLongestMatch. Once a refresh has stored it finished, the short window applies again
+        // and no further requests are made for it.
+        const auto open_for = match.status == MatchStatus::Live ? kLongestMatch : minutes(135);
         const KickoffInstant opens{kickoff->seconds - minutes(30), kickoff->nanos};
-        const KickoffInstant closes{kickoff->seconds + minutes(135), kickoff->nanos};
+        const KickoffInstant closes{kickoff->seconds + open_for, kickoff->nanos};
         if (opens <= at && at <= closes)
             return true;
     }

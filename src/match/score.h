@@ -39,7 +39,8 @@ std::size_t refresh_from_football_data(AppState& state, const std::optional<std:
                                        std::chrono::milliseconds timeout = kMatchDataTimeout);
 
 // Whether `now` lies in some match's window, from 30 minutes before its kickoff to 135 minutes
-// after, both ends included. Kickoffs that do not parse open no window.
+// after, or to kLongestMatch after while the match is stored live (extra time and penalties),
+// both ends included. Kickoffs that do not parse open no window.
 bool inside_match_window(const std::vector<Match>& matches, std::chrono::system_clock::time_point now);
 
 // The refresh, but only inside a match window (0 without a request otherwise).

@@ -22,15 +22,56 @@ FdTeam read_team(const json& value, const std::string& path)
     return {record.text(0), record.text(1)};
 }
 
+std::optional<FdScoreLine> read_score_line(const Record& record, std::size_t index)
+{
+    const json* line = record.record(index);
+    if (!line)
+        return std::nullopt;
+    const Record goals(*line, {"home", "away"}, 2, record.path(index));
+    return FdScoreLine{goals.integer(0), goals.integer(1)};
+}
+
 FdScore read_score(const json& value, const std::string& path)
 {
-    const Record record(value, {"fullTime"}, 1, path);
+    const Record record(value, {"fullTime", "duration", "regularTime", "extraTime", "penalties"}, 1, path);
     FdScore score;
-    if (const json* line = record.record(0)) {
-        const Record full_time(*line, {"home", "away"}, 2, record.path(0));
-        score.full_time = FdScoreLine{full_time.integer(0), full_time.integer(1)};
-    }
+    score.full_time = read_score_line(record, 0);
+    score.duration = record.text(1);
+    score.regular_time = read_score_line(record, 2);
+    score.extra_time = read_score_line(record, 3);
+    score.penalties = read_score_line(record, 4);
     return score;
+}
+
+using SideGoals = std::optional<std::int64_t> FdScoreLine::*;
+
+std::optional<std::int64_t> part(const std::optional<FdScoreLine>& line, SideGoals side)
+{
+    return line ? (*line).*side : std::nullopt;
+}
+
+// One side's goals without the shoot-out (see stored_score_line).
+std::optional<std::int64_t> goals_without_shootout(const FdScore& score, SideGoals side)
+{
+    const auto regular = part(score.regular_time, side);
+    const auto extra = part(score.extra_time, side);
+    const auto full = part(score.full_time, side);
+    const auto shootout = part(score.penalties, side);
+    std::int64_t result = 0;
+    if (regular && extra) {
+        if (__builtin_add_overflow(*regular, *extra, &result))
+            return std::nullopt;
+    } else if (full && shootout) {
+        if (__builtin_sub_overflow(*full, *shootout, &result))
+            return std::nullopt;
+    } else if (full) {
+        result = *full;
+    } else {
+        return std::nullopt;
+    }
+    if (result < 0)
+        return std::nullopt;
+    return result;
 }
 
 FdMatch read_match(const json& value, const std::string& path)
@@ -58,6 +99,15 @@ std::string utc_date_text(const KickoffInstant& instant)
 }
 
 } // namespace
+
+FdScoreLine stored_score_line(const FdScore& score)
+{
+    // Only a shoot-out adds goals that are not the match's own; after REGULAR and EXTRA_TIME,
+    // fullTime already is the score (extra-time goals included), exactly as the service sends it.
+    if (!score.duration || ascii_upper(trim_white_space(*score.duration)) != "PENALTY_SHOOTOUT")
+        return score.full_time.value_or(FdScoreLine{});
+    return {goals_without_shootout(score, &FdScoreLine::home), goals_without_shootout(score, &FdScoreLine::away)};
+}
 
 FdDoc parse_football_data(std::string_view body)
 {
@@ -125,12 +175,9 @@ std::vector<Match> compute_fd_changes(const std::vector<Match>& stored, const Fd
         const Match& current = *found->second;
 
         Match updated = current;
-        updated.home_score.reset();
-        updated.away_score.reset();
-        if (fd.score && fd.score->full_time) {
-            updated.home_score = fd.score->full_time->home;
-            updated.away_score = fd.score->full_time->away;
-        }
+        const FdScoreLine line = fd.score ? stored_score_line(*fd.score) : FdScoreLine{};
+        updated.home_score = line.home;
+        updated.away_score = line.away;
         updated.status = fd.status ? status_category(*fd.status) : current.status;
         if (auto seen = position_of.find(updated.id); seen != position_of.end()) {
             candidates[seen->second] = std::move(updated);

@@ -23,8 +23,15 @@ struct FdScoreLine {
     std::optional<std::int64_t> away;
 };
 
+// football-data's `fullTime` counts every goal the match had, so after a penalty shoot-out it
+// holds the shoot-out goals too (a 1-1 won 4-3 on penalties reads 5-4, `duration`
+// PENALTY_SHOOTOUT). `regularTime`, `extraTime` and `penalties` are the parts it is made of.
 struct FdScore {
     std::optional<FdScoreLine> full_time;
+    std::optional<std::string> duration;  // REGULAR, EXTRA_TIME or PENALTY_SHOOTOUT
+    std::optional<FdScoreLine> regular_time;
+    std::optional<FdScoreLine> extra_time;
+    std::optional<FdScoreLine> penalties;
 };
 
 // One match of the list; the service sends many more keys, which are ignored.
@@ -41,7 +48,16 @@ struct FdDoc {
 };
 
 // Reads the body leniently (see net/lenient_json.h); throws AppError::json.
+// In positional form a score is [fullTime, duration, regularTime, extraTime, penalties], of which
+// only the first place is required.
 FdDoc parse_football_data(std::string_view body);
+
+// The score a match is stored with: `fullTime`, except after a penalty shoot-out, where the
+// shoot-out goals are taken out so that both sources agree (openfootball keeps them apart):
+// `regularTime` plus `extraTime` for a side where both are given, else `fullTime` minus
+// `penalties`, else `fullTime` as it stands (no shoot-out goals given means none to take out). A
+// side that would come out negative or overflow is none: such a document contradicts itself.
+FdScoreLine stored_score_line(const FdScore& score);
 
 // The pairing key: the kickoff's UTC date "%Y-%m-%d", then the home and away codes (trimmed,
 // ASCII upper-cased). Nothing when the kickoff does not parse or a code is empty.

@@ -36,6 +36,7 @@ import checks_data  # noqa: E402  (after the setting above on purpose)
 import checks_desktop  # noqa: E402
 import checks_game  # noqa: E402
 import checks_page  # noqa: E402
+import checks_recovery  # noqa: E402
 import checks_shell  # noqa: E402
 import standin  # noqa: E402
 from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
@@ -134,6 +135,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
 def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
     home = AppHome("terrace-app-b-")
     home.accept_agreement()
+    checks_recovery.damage_database(home)
     nowhere = f"http://127.0.0.1:{refusing_port()}"
     home.desktop_prefers_dark(False)
     env = home.env(base_env, **standin.endpoint_env(nowhere))
@@ -142,6 +144,7 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
         driver = Driver(webdriver, env, ledger)
         session = Session(driver, binary)
         try:
+            checks.guarded("the damaged database checks", checks_recovery.database_set_aside, checks, session, home)
             checks.guarded("the schedule error checks", checks_data.schedule_error, checks, session, home)
             checks.guarded("the layout checks without data", checks_page.layout, checks, session, 0)
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, False,

@@ -115,12 +115,7 @@ def tools_present():
 
 def _shortcut_log_lines(home):
     """What the application logged about its shortcut, for the detail of a failure."""
-    folder = os.path.join(home.data_dir, "logs")
-    lines = []
-    for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
-        with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
-            lines += [line.strip() for line in f if "热键" in line]
-    return lines
+    return home.log_lines("热键")
 
 
 def shortcut_shows_and_routes(checks, session, home, route, label):

@@ -337,3 +337,12 @@ class AppHome:
             except FileNotFoundError:
                 pass
         return out
+
+    def log_lines(self, piece):
+        """The lines of the application's log files that hold `piece`, stripped."""
+        folder = os.path.join(self.data_dir, "logs")
+        lines = []
+        for name in sorted(os.listdir(folder)) if os.path.isdir(folder) else []:
+            with open(os.path.join(folder, name), encoding="utf-8", errors="replace") as f:
+                lines += [line.strip() for line in f if piece in line]
+        return lines

@@ -33,8 +33,9 @@ def fixture_path():
 
 def build_schedule_document(today=None):
     """The fixture with its dates moved so the document fits the real clock: the matches with a
-    full-time score (and the two unplayed ones above) stay in June 2026, in the past; every other
-    match keeps its order and spacing but starts from ten days after today."""
+    full-time score (and the unplayed one above) stay in June 2026, in the past; the live match
+    kicks off an hour before now; every other match keeps its order and spacing but starts from
+    ten days after today."""
     with open(fixture_path(), encoding="utf-8") as f:
         document = json.load(f)
     today = today or datetime.datetime.now(datetime.timezone.utc).date()
@@ -43,6 +44,9 @@ def build_schedule_document(today=None):
     shift = (today + datetime.timedelta(days=10)) - first
     for match in moved:
         match["date"] = (datetime.date.fromisoformat(match["date"]) + shift).isoformat()
+    # The live match kicked off an hour ago: one stored live long after any match could have
+    # ended is stale and no longer shown live.
+    kickoff_soon(document, LIVE_MATCH, -61)
     return document
 
 

@@ -30,6 +30,7 @@
 #include "desktop/ticker.h"
 #include "desktop/tray.h"
 #include "main_loop.h"
+#include "utc_time.h"
 
 namespace terrace {
 namespace {
@@ -177,7 +178,7 @@ TEST_F(DesktopTest, TrayRegistersWithTheWatcherAndItsMenuLeadsToItsActions)
 
     // An updater pass with a live match.
     m_app->state().db.with([](Connection& connection) {
-        testing::insert_match(connection, testing::MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA")
+        testing::insert_match(connection, testing::MatchRow::at(1, testing::kicked_off_minutes_ago(30), "MEX", "RSA")
                                               .scored(1, std::nullopt)
                                               .with_status("LIVE"));
     });

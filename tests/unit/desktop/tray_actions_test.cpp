@@ -6,14 +6,17 @@
 #include "match_fixture.h"
 #include "match/kickoff.h"
 #include "desktop/tray_actions.h"
+#include "utc_time.h"
 
 namespace terrace {
 namespace {
 
 using testing::MatchDatabase;
+using testing::kicked_off_minutes_ago;
 using testing::MatchRow;
 
 std::chrono::system_clock::time_point utc(const char* text) { return parse_kickoff(text)->seconds; }
+
 
 TEST(TrayTexts, FollowTheLiveOrNextMatch)
 {
@@ -133,7 +136,7 @@ TEST(TrayIcon, OnlyALeftReleaseShowsTheWindowAndItSendsScoresOnlyWhenLive)
         SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + "/" + std::to_string(static_cast<int>(c.button)) +
                      (c.live ? " live" : ""));
         MatchDatabase db;
-        db.add_match(MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").with_status(c.live ? "PAUSED" : "FT"));
+        db.add_match(MatchRow::at(1, kicked_off_minutes_ago(60), "MEX", "RSA").with_status(c.live ? "PAUSED" : "FT"));
         RecordedControls recorded;
         on_tray_icon_event(db.app(), recorded.controls(), c.kind, c.button);
         EXPECT_EQ(recorded.calls, c.calls);
@@ -148,19 +151,43 @@ TEST(GlobalShortcutHandler, SendsScoresWhenLiveElseScheduleAndIgnoresRelease)
     on_global_shortcut(db.app(), recorded.controls(), false);
     EXPECT_TRUE(recorded.calls.empty());
     on_global_shortcut(db.app(), recorded.controls(), true);
-    db.add_match(MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").with_status("live"));
+    db.add_match(MatchRow::at(1, kicked_off_minutes_ago(150), "MEX", "RSA").with_status("live"));
     on_global_shortcut(db.app(), recorded.controls(), true);
-    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"show", "show"}));
-    EXPECT_EQ(routes(db.app()), (std::vector<std::string>{"/schedule", "/scores"}));
+    // Stored live but kicked off long before: stale, so the schedule again.
+    db.exec("UPDATE matches SET utc_kickoff = '" + kicked_off_minutes_ago(201) + "'");
+    on_global_shortcut(db.app(), recorded.controls(), true);
+    EXPECT_EQ(recorded.calls, (std::vector<std::string>{"show", "show", "show"}));
+    EXPECT_EQ(routes(db.app()), (std::vector<std::string>{"/schedule", "/scores", "/schedule"}));
 }
 
 TEST(HasLiveMatch, AFailingLoadCountsAsNothingLive)
 {
     MatchDatabase db;
     db.add_match(MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").with_status("LIVE"));
-    EXPECT_TRUE(has_live_match(db.app().state()));
+    EXPECT_TRUE(has_live_match(db.app().state(), utc("2026-06-11T20:00:00Z")));
     db.exec("UPDATE matches SET home = CAST(x'ff' AS TEXT)");   // a row the loader refuses
-    EXPECT_FALSE(has_live_match(db.app().state()));
+    EXPECT_FALSE(has_live_match(db.app().state(), utc("2026-06-11T20:00:00Z")));
+}
+
+TEST(HasLiveMatch, FollowsTheOverviewsRuleForStaleLiveRows)
+{
+    struct Case {
+        const char* now;
+        bool live;
+    };
+    const Case cases[] = {
+        {"2026-06-11T18:00:00Z", true},   // a kickoff still ahead, stored live: nothing says it is stale
+        {"2026-06-11T21:30:00Z", true},   // +150: extra time or penalties
+        {"2026-06-11T22:20:00Z", true},   // +200 exactly
+        {"2026-06-11T22:20:01Z", false},
+    };
+    MatchDatabase db;
+    db.add_match(MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").with_status("LIVE"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.now);
+        EXPECT_EQ(has_live_match(db.app().state(), utc(c.now)), c.live);
+        EXPECT_EQ(tray_update_pass(db.app(), utc(c.now)).live_enabled, c.live);
+    }
 }
 
 } // namespace

@@ -72,6 +72,27 @@ TEST_F(OverviewTest, LiveAndTodayFollowStatusAndTheBeijingDay)
     EXPECT_TRUE(result["nextMatch"].is_null());
 }
 
+// A match can last about 170 minutes with extra time and penalties; one still stored live 200
+// minutes after its kickoff missed its last refresh and is not shown live any more. Its row is
+// left as it was.
+TEST_F(OverviewTest, AMatchStoredLiveLongAfterAnyMatchEndsIsNotLive)
+{
+    database.add_match(MatchRow::at(1, "2026-06-11T11:40:00Z", "ESP", "ARG").with_status("LIVE").scored(0, 0));
+    database.add_match(MatchRow::at(2, "2026-06-11T11:39:59Z", "FRA", "BRA").with_status("PAUSED").scored(1, 1));
+    database.add_match(MatchRow::at(3, "2026-06-11T12:30:00Z", "NED", "MAR").with_status("IN_PLAY").scored(2, 2));
+    database.add_match(MatchRow::at(4, "not a time", "QAT", "SUI").with_status("LIVE"));
+
+    // 15:00 is exactly 200 minutes after 11:40 and 150 after 12:30.
+    EXPECT_EQ(ids(overview()["live"]), (std::vector<std::int64_t>{1, 3, 4}));
+    now += std::chrono::seconds(1);
+    EXPECT_EQ(ids(overview()["live"]), (std::vector<std::int64_t>{3, 4}));
+    now = utc(2026, 6, 11, 15, 51, 0);
+    EXPECT_EQ(ids(overview()["live"]), (std::vector<std::int64_t>{4}));
+    const auto stored = load_matches(database.db());
+    EXPECT_EQ(stored[0].status, MatchStatus::Live);
+    EXPECT_EQ(stored[0].home_score, 1);  // match 2, earliest kickoff: untouched
+}
+
 TEST_F(OverviewTest, NextMatchIsTheEarliestScheduledKickoffNotBeforeNow)
 {
     struct Case {

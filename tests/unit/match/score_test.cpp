@@ -237,6 +237,46 @@ TEST_F(ScoreTest, RefreshesOnlyInsideAMatchWindow)
     EXPECT_EQ(football_data_requests(), before);
 }
 
+// A final that goes to extra time and penalties runs to about 170 minutes: a match stored live
+// keeps its window open up to 200 minutes after kickoff; any other closes at 135.
+TEST_F(ScoreTest, ALiveMatchIsRefreshedUpTo200MinutesAfterKickoff)
+{
+    ::setenv("FOOTBALL_DATA_TOKEN", "fd-token", 1);
+    stand_in.script(kFootballDataPath, reply(200, R"({"matches":[]})"));
+    struct Case {
+        const char* status;
+        const char* now;
+        std::size_t requests;
+    };
+    const Case cases[] = {
+        {"LIVE", "2026-07-19T21:15:00Z", 1},     {"LIVE", "2026-07-19T21:30:00Z", 1},
+        {"LIVE", "2026-07-19T22:20:00Z", 1},     {"LIVE", "2026-07-19T22:20:01Z", 0},
+        {"LIVE", "2026-07-19T22:21:00Z", 0},     {"SCHEDULED", "2026-07-19T21:30:00Z", 0},
+        {"POSTPONED", "2026-07-19T21:30:00Z", 0}, {"FINISHED", "2026-07-19T21:15:00Z", 1},
+        {"FINISHED", "2026-07-19T21:15:01Z", 0}, {"FINISHED", "2026-07-19T21:30:00Z", 0},
+    };
+    db.add_match(MatchRow::at(104, "2026-07-19T19:00:00Z", "ESP", "ARG").in_stage("final"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.status) + " at " + c.now);
+        db.exec(std::string("UPDATE matches SET status = '") + c.status + "'");
+        const std::size_t before = football_data_requests();
+        refresh_scores(state(), at(c.now), 500ms);
+        EXPECT_EQ(football_data_requests() - before, c.requests);
+    }
+
+    // Still live at +150: the refresh stores the result, and the window then closes behind it.
+    db.exec("UPDATE matches SET status = 'LIVE', home_score = 0, away_score = 0");
+    stand_in.script(kFootballDataPath, reply(200, R"({"matches":[{"utcDate":"2026-07-19T19:00:00Z",
+        "status":"FINISHED","homeTeam":{"tla":"ESP"},"awayTeam":{"tla":"ARG"},
+        "score":{"duration":"EXTRA_TIME","fullTime":{"home":1,"away":0}}}]})"));
+    EXPECT_EQ(refresh_scores(state(), at("2026-07-19T21:30:00Z"), 500ms), 1u);
+    EXPECT_EQ(stored(104).status, MatchStatus::Finished);
+    EXPECT_EQ(stored(104).home_score, 1);
+    const std::size_t before = football_data_requests();
+    EXPECT_EQ(refresh_scores(state(), at("2026-07-19T21:30:30Z"), 500ms), 0u);
+    EXPECT_EQ(football_data_requests(), before);
+}
+
 TEST_F(ScoreTest, FailuresWriteNothingAndSayWhy)
 {
     db.add_match(MatchRow::at(1, "2026-06-11T19:00:00Z", "MEX", "RSA").scored(2, 1).with_status("FINISHED"));
