@@ -120,7 +120,7 @@ int run()
     options.restart_process = [executable] { restart_process(executable); };
     options.updater = std::make_shared<Updater>(UpdaterConfig{
         .manifest_url = endpoints::data_url() + "/terrace/update.json",
-        .public_key = kUpdatePublicKey,
+        .public_key = update_public_key(),
         .current_version = kAppVersion,
         .executable = executable,
     });

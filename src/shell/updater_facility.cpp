@@ -18,6 +18,8 @@ nlohmann::ordered_json offer_json(const UpdateOffer& offer)
     return value;
 }
 
+// "Started" and "Progress" follow the download; "Finished" is sent once the whole operation has
+// succeeded, after the signature check and the install, since the page offers the restart on it.
 DownloadObserver progress_events(const UpdaterFacility::Emit& emit)
 {
     DownloadObserver observer;
@@ -30,7 +32,6 @@ DownloadObserver progress_events(const UpdaterFacility::Emit& emit)
     observer.chunk = [emit](std::size_t length) {
         emit(kUpdaterProgressEvent, {{"event", "Progress"}, {"data", {{"chunkLength", length}}}});
     };
-    observer.finished = [emit] { emit(kUpdaterProgressEvent, {{"event", "Finished"}}); };
     return observer;
 }
 
@@ -40,12 +41,15 @@ nlohmann::ordered_json run(Updater& updater, const std::string& operation, const
         const auto offer = updater.check();
         return offer ? offer_json(*offer) : nlohmann::ordered_json(nullptr);
     }
+    if (operation == "install") {
+        updater.install();
+        return nullptr;
+    }
     if (operation == "download")
         updater.download(progress_events(emit));
-    else if (operation == "install")
-        updater.install();
     else
         updater.download_and_install(progress_events(emit));
+    emit(kUpdaterProgressEvent, {{"event", "Finished"}});
     return nullptr;
 }
 

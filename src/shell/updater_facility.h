@@ -1,7 +1,9 @@
 #pragma once
 // The page's side of the self-updater ("shell:updater.*"): each call runs on a worker thread,
 // since it waits on the network and the disk, and is answered from there; download progress goes
-// to the pages as the event "shell:updater-progress". Start calls from the main thread.
+// to the pages as the event "shell:updater-progress": "Started" and one "Progress" per slice of
+// the download, then "Finished" once the package is verified (and installed). Start calls from
+// the main thread.
 
 #include <functional>
 #include <memory>

@@ -70,15 +70,18 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     HttpStandIn server;
     const std::string package = packages.read("package");
     server.script("/package", {.body = package, .content_type = "application/octet-stream"});
-    server.script("/terrace/update.json",
-                  {.body = nlohmann::json{{"version", "0.2.0"},
-                                          {"notes", "修复"},
-                                          {"pub_date", "2026-12-20T08:00:00Z"},
-                                          {"platforms",
-                                           {{"linux-x86_64",
-                                             {{"url", server.base_url() + "/package"},
-                                              {"signature", packages.base64("package.ed.minisig")}}}}}}
-                               .dump()});
+    auto serve_manifest = [&](const char* version, const char* signature) {
+        server.script("/terrace/update.json",
+                      {.body = nlohmann::json{{"version", version},
+                                              {"notes", "修复"},
+                                              {"pub_date", "2026-12-20T08:00:00Z"},
+                                              {"platforms",
+                                               {{"linux-x86_64",
+                                                 {{"url", server.base_url() + "/package"},
+                                                  {"signature", packages.base64(signature)}}}}}}
+                                   .dump()});
+    };
+    serve_manifest("0.2.0", "package.ed.minisig");
     std::filesystem::copy_file("/bin/false", m_executable);
     make_router(std::make_shared<Updater>(UpdaterConfig{.manifest_url = server.base_url() + "/terrace/update.json",
                                                         .public_key = packages.base64("trusted.pub"),
@@ -105,6 +108,18 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     for (std::size_t i = 1; i + 1 < events.size(); ++i)
         received += events[i].second["data"]["chunkLength"].get<std::size_t>();
     EXPECT_EQ(received, package.size());
+
+    // A refused package ends without "Finished", so the page never offers the restart for it.
+    serve_manifest("0.3.0", "package.wrong.minisig");
+    EXPECT_EQ(call("main", "shell:updater.check").kind, Answer::Kind::Value);
+    const std::size_t before = m_app.events().size();
+    const Answer refused = call("main", "shell:updater.download_and_install");
+    EXPECT_EQ(refused.kind, Answer::Kind::Error);
+    const auto later = m_app.events();
+    EXPECT_GT(later.size(), before);  // the download itself was reported
+    for (std::size_t i = before; i < later.size(); ++i)
+        EXPECT_NE(later[i].second["event"], "Finished");
+    EXPECT_TRUE(read_file(m_executable) == package) << "a refused package changed the program";
 }
 
 TEST_F(UpdaterFacilityTest, TheTickerIsRefusedAndABuildWithoutAKeySaysItDoesNotUpdate)
