@@ -81,6 +81,12 @@ std::optional<UpdateOffer> Updater::check()
 {
     if (!m_key)
         fail(kNoUpdaterText);
+    {
+        // Only what this check finds may be downloaded afterwards.
+        std::lock_guard lock(m_mutex);
+        m_offer.reset();
+        m_verified_package.reset();
+    }
     const SemVer current = version_of(m_config.current_version, "当前版本");
     if (!is_allowed_update_url(m_config.manifest_url))
         fail("更新清单地址不安全（只允许 https）：" + m_config.manifest_url);
@@ -132,7 +138,6 @@ std::optional<UpdateOffer> Updater::check()
 
     std::lock_guard lock(m_mutex);
     m_offer = offer;
-    m_verified_package.reset();
     return offer;
 }
 

@@ -77,10 +77,11 @@ TEST_F(MinisignTest, RefusesMalformedSignatureFiles)
 TEST_F(MinisignTest, ReadsThePublicKeySettingAndRefusesOtherTexts)
 {
     const std::string setting = s_packages->base64("trusted.pub");
-    EXPECT_EQ(setting.size(), 152u);
+    // 152 characters, or a few less when minisign writes a key id with leading zeros short.
+    EXPECT_TRUE(setting.size() >= 148 && setting.size() <= 152) << setting.size();
     EXPECT_NO_THROW(parse_minisign_public_key(setting));
     const std::string key_line = s_packages->read("trusted.pub").substr(s_packages->read("trusted.pub").find('\n') + 1);
-    for (const std::string& text : {std::string(), std::string("not base64"), key_line, setting.substr(0, 148)}) {
+    for (const std::string& text : {std::string(), std::string("not base64"), key_line, setting.substr(0, 120)}) {
         SCOPED_TRACE(text);
         EXPECT_THROW(parse_minisign_public_key(text), SignatureError);
     }

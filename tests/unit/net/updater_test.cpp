@@ -209,6 +209,17 @@ TEST_F(UpdaterTest, OffersOnlyAStrictlyNewerVersion)
     }
 }
 
+TEST_F(UpdaterTest, ALaterCheckWithoutAnUpdateForgetsTheEarlierOffer)
+{
+    Updater updater(config());
+    serve_manifest(manifest("0.2.0"));
+    ASSERT_TRUE(updater.check());
+    serve_manifest(manifest("0.1.3"));
+    EXPECT_FALSE(updater.check());
+    EXPECT_NE(failure_text([&] { updater.download_and_install({}); }).find("没有可安装的更新"), std::string::npos);
+    expect_untouched();
+}
+
 TEST_F(UpdaterTest, AManifestWithoutThisPlatformIsNoUpdateWithOneWarning)
 {
     const auto log_file = m_dir.path() / "updater.log";
