@@ -20,16 +20,9 @@ using terrace::testing::AnswerLog;
 using terrace::testing::FakeApp;
 using terrace::testing::HttpStandIn;
 using terrace::testing::RecordingResponder;
+using terrace::testing::read_bytes;
 using terrace::testing::SignedPackages;
 using terrace::testing::TempDir;
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // The page's updater calls as they travel: through the call router, answered from a worker, with
 // progress as events.
@@ -95,7 +88,7 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
 
     const Answer installed = call("main", "shell:updater.download_and_install");
     EXPECT_EQ(installed.kind, Answer::Kind::Value) << installed.json.dump();
-    EXPECT_TRUE(read_file(m_executable) == package) << "the new program was not installed";
+    EXPECT_TRUE(read_bytes(m_executable) == package) << "the new program was not installed";
 
     const auto events = m_app.events();
     ASSERT_GE(events.size(), 3u);
@@ -119,7 +112,7 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     EXPECT_GT(later.size(), before);  // the download itself was reported
     for (std::size_t i = before; i < later.size(); ++i)
         EXPECT_NE(later[i].second["event"], "Finished");
-    EXPECT_TRUE(read_file(m_executable) == package) << "a refused package changed the program";
+    EXPECT_TRUE(read_bytes(m_executable) == package) << "a refused package changed the program";
 }
 
 TEST_F(UpdaterFacilityTest, TheTickerIsRefusedAndABuildWithoutAKeySaysItDoesNotUpdate)

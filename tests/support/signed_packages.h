@@ -15,6 +15,15 @@
 
 namespace terrace::testing {
 
+// The whole content of a file; empty when it cannot be read.
+inline std::string read_bytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 class SignedPackages {
 public:
     // Signs a copy of `package` (by default a small executable of the system).
@@ -30,12 +39,9 @@ public:
     std::filesystem::path path(const std::string& name) const { return m_dir.path() / name; }
     std::string read(const std::string& name) const
     {
-        std::ifstream in(path(name), std::ios::binary);
-        if (!in)
+        if (!std::filesystem::exists(path(name)))
             throw std::runtime_error("missing " + path(name).string());
-        std::stringstream bytes;
-        bytes << in.rdbuf();
-        return bytes.str();
+        return read_bytes(path(name));
     }
     // A key file or a signature file in the base64 form that the build setting and the manifest
     // carry.

@@ -22,16 +22,9 @@ namespace {
 
 using testing::HttpStandIn;
 using testing::ScriptedAnswer;
+using testing::read_bytes;
 using testing::SignedPackages;
 using testing::TempDir;
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
 
 // A server that announces the whole length of a body and hangs up after half of it.
 class TruncatingServer {
@@ -96,7 +89,7 @@ protected:
         std::filesystem::create_directories(m_executable.parent_path());
         std::filesystem::copy_file("/bin/false", m_executable);
         ::chmod(m_executable.c_str(), 0751);
-        m_original = read_file(m_executable);
+        m_original = read_bytes(m_executable);
         m_server.script("/package", {.body = s_packages->read("package"), .content_type = "application/octet-stream"});
     }
 
@@ -131,7 +124,7 @@ protected:
     // The installed program is exactly what it was, and no staged file is left beside it.
     void expect_untouched()
     {
-        EXPECT_TRUE(read_file(m_executable) == m_original) << "the installed program changed";
+        EXPECT_TRUE(read_bytes(m_executable) == m_original) << "the installed program changed";
         EXPECT_FALSE(std::filesystem::exists(m_executable.string() + ".new"));
     }
 
@@ -180,7 +173,7 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndInstallsANewerVersion)
     }
     EXPECT_EQ(received, package.size());
 
-    EXPECT_TRUE(read_file(m_executable) == package) << "the new program was not installed";
+    EXPECT_TRUE(read_bytes(m_executable) == package) << "the new program was not installed";
     struct stat installed {};
     ASSERT_EQ(::stat(m_executable.c_str(), &installed), 0);
     EXPECT_EQ(installed.st_mode & 07777, 0751u);
@@ -231,7 +224,7 @@ TEST_F(UpdaterTest, AManifestWithoutThisPlatformIsNoUpdateWithOneWarning)
     EXPECT_FALSE(updater.check().has_value());
     log::open_file(std::nullopt);
 
-    const std::string lines = read_file(log_file);
+    const std::string lines = read_bytes(log_file);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), '\n'), 1);
     EXPECT_NE(lines.find("[WARN] update 0.2.0 has no linux-x86_64 package"), std::string::npos) << lines;
     EXPECT_NE(failure_text([&] { updater.download({}); }).find("没有可安装的更新"), std::string::npos);
@@ -392,7 +385,7 @@ TEST_F(UpdaterTest, AStagedFileLeftByAnInterruptedUpdateIsReplaced)
     Updater updater(config());
     ASSERT_TRUE(updater.check());
     updater.download_and_install({});
-    EXPECT_TRUE(read_file(m_executable) == s_packages->read("package")) << "the new program was not installed";
+    EXPECT_TRUE(read_bytes(m_executable) == s_packages->read("package")) << "the new program was not installed";
     EXPECT_FALSE(std::filesystem::exists(m_executable.string() + ".new"));
 }
 
