@@ -8,6 +8,8 @@
 #include <gtk/gtk.h>
 
 #include "shell/app_icon.h"
+#include "app/update_key.h"
+#include "base/endpoints.h"
 #include "commands/dispatcher.h"
 #include "base/data_dir.h"
 #include "base/logger.h"
@@ -119,6 +121,12 @@ int run()
     options.url_launcher = shell::default_url_launcher();
     options.exit_process = exit_process;
     options.restart_process = [executable] { restart_process(executable); };
+    options.updater = std::make_shared<Updater>(UpdaterConfig{
+        .manifest_url = endpoints::data_url() + "/terrace/update.json",
+        .public_key = update_public_key(),
+        .current_version = kAppVersion,
+        .executable = executable,
+    });
     options.automation = automation && std::string_view(automation) == "1";
 
     try {

@@ -14,7 +14,9 @@ Application::Application(ShellOptions options)
       m_facilities(ShellFacilitiesConfig{
           m_options.data_dir, m_options.home_dir, m_options.executable, m_options.url_launcher,
           [this](const std::string& label, const std::string& action) { return window_action(label, action); },
-          m_options.exit_process, m_options.restart_process}),
+          m_options.exit_process, m_options.restart_process, m_options.updater,
+          [this](std::function<void()> work) { spawn(std::move(work)); },
+          [this](const std::string& event, const nlohmann::json& payload) { emit(event, payload); }}),
       m_router(m_dispatcher, m_facilities),
       m_opener(m_options.url_launcher)
 {

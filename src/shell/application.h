@@ -31,6 +31,7 @@ struct ShellOptions {
     UrlLauncher url_launcher;
     std::function<void(int code)> exit_process;
     std::function<void()> restart_process;
+    std::shared_ptr<Updater> updater;
     bool automation = false;
 };
 

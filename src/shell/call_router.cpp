@@ -36,6 +36,13 @@ void CallRouter::route(const std::string& window, const std::string& expected_to
     const std::string command = message["cmd"].get<std::string>();
 
     if (command.rfind(kShellPrefix, 0) == 0) {
+        try {
+            if (m_facilities.start_background(window, command, responder))
+                return;
+        } catch (const ShellRefusal& refusal) {
+            responder->reject_text(refusal.what());
+            return;
+        }
         // The facilities run here on the main thread; their failures are answered like a
         // command's, and the shell's own refusals as plain text.
         nlohmann::ordered_json value;

@@ -15,7 +15,8 @@ struct Grant {
 
 // The main window is brought forward only by the core (tray, shortcut), so its page may not
 // show, focus or unminimise it; the ticker is a fixed-size strip that is neither minimised nor
-// maximised. Launch at login, the URL opener and the process facility belong to the main page.
+// maximised. Launch at login, the URL opener, the process facility and the updater belong to the
+// main page.
 constexpr std::array kGrants{
     Grant{"shell:window.minimize", kMain},
     Grant{"shell:window.maximize", kMain},
@@ -38,6 +39,10 @@ constexpr std::array kGrants{
     Grant{"shell:autostart.enable", kMain},
     Grant{"shell:autostart.disable", kMain},
     Grant{"shell:autostart.is_enabled", kMain},
+    Grant{"shell:updater.check", kMain},
+    Grant{"shell:updater.download", kMain},
+    Grant{"shell:updater.install", kMain},
+    Grant{"shell:updater.download_and_install", kMain},
 };
 
 const Grant* find(std::string_view command)

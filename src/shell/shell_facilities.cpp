@@ -53,8 +53,21 @@ const std::filesystem::path& require(const std::optional<std::filesystem::path>&
 } // namespace
 
 ShellFacilities::ShellFacilities(ShellFacilitiesConfig config)
-    : m_config(std::move(config)), m_store(m_config.data_dir), m_opener(m_config.url_launcher)
+    : m_config(std::move(config)), m_store(m_config.data_dir), m_opener(m_config.url_launcher),
+      m_updater(m_config.updater, m_config.spawn, m_config.emit)
 {
+}
+
+bool ShellFacilities::start_background(const std::string& window, const std::string& command,
+                                       std::unique_ptr<Responder>& responder)
+{
+    constexpr std::string_view kUpdaterPrefix = "shell:updater.";
+    if (command.rfind(kUpdaterPrefix, 0) != 0 || !UpdaterFacility::knows(command.substr(kUpdaterPrefix.size())))
+        return false;
+    if (!shell_command_granted(window, command))
+        throw ShellRefusal(command + " not allowed on window '" + window + "'");
+    m_updater.start(command.substr(kUpdaterPrefix.size()), std::shared_ptr<Responder>(std::move(responder)));
+    return true;
 }
 
 nlohmann::ordered_json ShellFacilities::handle(const std::string& window, const std::string& command,

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -12,6 +13,7 @@
 
 #include "shell/opener.h"
 #include "shell/store_file.h"
+#include "shell/updater_facility.h"
 
 namespace terrace::shell {
 
@@ -28,6 +30,11 @@ struct ShellFacilitiesConfig {
     // Ends the process / replaces it with a fresh start; both run after the call is answered.
     std::function<void(int code)> exit_process;
     std::function<void()> restart_process;
+    // The self-updater (null: this build does not update itself), the worker pool that runs its
+    // calls and the way its progress events reach the pages.
+    std::shared_ptr<Updater> updater;
+    UpdaterFacility::Spawn spawn;
+    UpdaterFacility::Emit emit;
 };
 
 class ShellFacilities {
@@ -40,12 +47,19 @@ public:
     nlohmann::ordered_json handle(const std::string& window, const std::string& command,
                                   const nlohmann::json& args);
 
+    // Starts a facility that answers later from a worker (the updater). Returns false, leaving
+    // `responder` untouched, for any other name; throws ShellRefusal when the window lacks the
+    // grant. On true the call is taken over and answered exactly once.
+    bool start_background(const std::string& window, const std::string& command,
+                          std::unique_ptr<Responder>& responder);
+
     StoreFile& store() { return m_store; }
 
 private:
     ShellFacilitiesConfig m_config;
     StoreFile m_store;
     Opener m_opener;
+    UpdaterFacility m_updater;
 };
 
 } // namespace terrace::shell

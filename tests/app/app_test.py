@@ -15,6 +15,8 @@ Scenarios, one application home each:
      kicks off in ten minutes.
   B  every source refusing, light desktop theme: schedule-error, the light theme, the floating
      score window and the global shortcut without a live match.
+  U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
+     a signed package over a copy of the test build and the restart runs it.
 
 A fake desktop (fake_desktop_daemon) owns the notification service and the tray watcher on the
 session bus for the whole run; it needs a bus of its own, which run-with-keyring.sh provides.
@@ -38,6 +40,7 @@ import checks_game  # noqa: E402
 import checks_page  # noqa: E402
 import checks_recovery  # noqa: E402
 import checks_shell  # noqa: E402
+import checks_update  # noqa: E402
 import standin  # noqa: E402
 from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
 
@@ -150,6 +153,7 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, False,
                            "light desktop")
             checks.guarded("the floating window checks", checks_desktop.ticker_toggles, checks, session)
+            checks.guarded("the update check without a key", checks_update.unkeyed_build_says_so, checks, session)
             checks.guarded("the shortcut check without a live match", checks_desktop.shortcut_shows_and_routes,
                            checks, session, home, "/schedule", "no live match")
         finally:
@@ -179,7 +183,7 @@ def main():
     try:
         # Started before any application, so each one finds the desktop's services already there.
         desktop = checks_desktop.FakeDesktop(daemon, ledger)
-        for scenario in (scenario_served, scenario_unreachable):
+        for scenario in (scenario_served, scenario_unreachable, checks_update.scenario_update):
             try:
                 scenario(checks, binary, webdriver, ledger, os.environ, desktop)
             except Exception as error:  # a broken start counts as a failure, not as a crash of the harness

@@ -138,6 +138,10 @@ describe('updateStore', () => {
     ['a failure, asked by the user', () => Promise.reject({ code: 'X', message: 'offline' }), false, 'warning', '检查更新失败: offline'],
     ['no update, silent', () => null, true, null, null],
     ['a failure, silent', () => Promise.reject('offline'), true, null, null],
+    ['a core without an updater', () => Promise.reject('Command shell:updater.check not found'), false, 'warning',
+      '检查更新失败: 此版本不能自动更新，请从发布页下载新版本'],
+    ['an other refusal stays as it is', () => Promise.reject('Command shell:updater.check not found (x)'), false, 'warning',
+      '检查更新失败: Command shell:updater.check not found (x)'],
   ])('%s', async (_label, answer, silent, kind, text) => {
     const success = vi.spyOn(message, 'success').mockImplementation(() => (() => {}) as never);
     const warning = vi.spyOn(message, 'warning').mockImplementation(() => (() => {}) as never);

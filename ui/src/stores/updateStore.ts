@@ -13,6 +13,15 @@ export interface UpdateHandle {
   close: () => Promise<void>;
 }
 
+/** What the user reads when the core answers that it has no updater at all. */
+const NO_UPDATER_TEXT = '此版本不能自动更新，请从发布页下载新版本';
+
+/** The shell's raw refusal of an updater it does not have, in words a user understands. */
+function checkFailureText(err: unknown): string {
+  const text = errorMessage(err);
+  return /^Command shell:updater\.\w+ not found$/.test(text) ? NO_UPDATER_TEXT : text;
+}
+
 interface UpdateState {
   update: UpdateHandle | null;
   modalOpen: boolean;
@@ -44,7 +53,7 @@ export const useUpdateStore = create<UpdateState>()((set, get) => ({
         message.success('当前已是最新版本');
       }
     } catch (err) {
-      if (!silent) message.warning(`检查更新失败: ${errorMessage(err)}`);
+      if (!silent) message.warning(`检查更新失败: ${checkFailureText(err)}`);
     } finally {
       set({ checking: false });
     }
