@@ -10,6 +10,7 @@ run: build
 test: build
 	cd ui && npm test && npm run e2e
 	tests/run-ctest.sh $(BUILD)
+	$(MAKE) fuzz FUZZ_SECONDS=20
 
 deps:
 	scripts/install-deps
@@ -20,3 +21,14 @@ deps:
 build: deps
 	cmake -S . -B $(BUILD) -G Ninja
 	cmake --build $(BUILD) -j $(JOBS)
+
+# The libFuzzer targets of fuzz/: a clang build of their own, then each target for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz fuzz-build
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
