@@ -16,6 +16,14 @@ using terrace::testing::AnswerLog;
 using terrace::testing::FakeApp;
 using terrace::testing::RecordingResponder;
 
+// A message sent from the window `main` and the one answer it must get.
+struct MessageCase {
+    const char* name;
+    std::string message;
+    Answer::Kind kind;
+    nlohmann::ordered_json answer;
+};
+
 class CallRouterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +60,15 @@ protected:
         return call(window, nlohmann::json{{"cmd", cmd}, {"args", args}, {"token", "secret"}}.dump());
     }
 
+    void expect_only_answer(const MessageCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        const auto answers = call("main", c.message);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].kind, c.kind);
+        EXPECT_EQ(answers[0].json, c.answer);
+    }
+
     std::filesystem::path m_dir;
     FakeApp m_app;
     Dispatcher m_dispatcher{m_app};
@@ -64,13 +81,7 @@ protected:
 
 TEST_F(CallRouterTest, AnswersEveryMessageExactlyOnce)
 {
-    struct Case {
-        const char* name;
-        std::string message;
-        Answer::Kind kind;
-        nlohmann::ordered_json answer;
-    };
-    const Case cases[] = {
+    const MessageCase cases[] = {
         {"program command", R"({"cmd":"greet","args":{"name":"x"},"token":"secret"})", Answer::Kind::Value, "Hello, x"},
         {"command error object", R"({"cmd":"fail","args":{},"token":"secret"})", Answer::Kind::Error,
          {{"code", "NOT_FOUND"}, {"message", "未找到: 配置项 'x' 不存在"}}},
@@ -91,13 +102,8 @@ TEST_F(CallRouterTest, AnswersEveryMessageExactlyOnce)
         {"cmd not a text", R"({"cmd":5,"token":"secret"})", Answer::Kind::Text,
          "invalid IPC message: expected an object with a text `cmd`"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto answers = call("main", c.message);
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].kind, c.kind);
-        EXPECT_EQ(answers[0].json, c.answer);
-    }
+    for (const MessageCase& c : cases)
+        expect_only_answer(c);
 }
 
 TEST_F(CallRouterTest, RefusesTextThatIsNotJsonWithPlainText)
@@ -152,13 +158,7 @@ TEST_F(CallRouterTest, RefusesArgumentsThatRepeatAKey)
     m_dispatcher.add("save_ai_config", CommandKind::Async, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
         return args.value("input");
     });
-    struct Case {
-        const char* name;
-        const char* message;
-        Answer::Kind kind;
-        nlohmann::ordered_json answer;
-    };
-    const Case cases[] = {
+    const MessageCase cases[] = {
         {"repeated filter member", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","team":"ARG"}},"token":"secret"})",
          Answer::Kind::Text, "invalid args `filter` for command `get_schedule`: duplicate field `team`"},
         {"repeated deep inside", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","x":[{"a":1,"a":2}]}},"token":"secret"})",
@@ -178,13 +178,8 @@ TEST_F(CallRouterTest, RefusesArgumentsThatRepeatAKey)
         {"single members", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","group":"A"}},"token":"secret"})",
          Answer::Kind::Value, "MEX"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto answers = call("main", c.message);
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].kind, c.kind);
-        EXPECT_EQ(answers[0].json, c.answer);
-    }
+    for (const MessageCase& c : cases)
+        expect_only_answer(c);
     EXPECT_EQ(filter_calls, 1);
     EXPECT_TRUE(m_facilities->store().get("a").is_null());
 }
