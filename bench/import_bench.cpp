@@ -7,6 +7,7 @@
 // yardstick. Time and peak heap (heap_peak_MiB) must grow no faster than the text.
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -97,67 +98,67 @@ std::string deep_document(std::size_t depth)
 double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
 double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
 
-void report(benchmark::State& state, const std::string& text, const bench::HeapPeak& heap)
+// Runs `read` on `text` every iteration and reports the text's size and the peak heap above the
+// level before the first iteration.
+template <class Read>
+void measure(benchmark::State& state, const std::string& text, Read read)
 {
+    const bench::HeapPeak heap;
+    for (auto _ : state)
+        read(text);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.counters["text_MiB"] = static_cast<double>(text.size()) / (1 << 20);
     state.counters["heap_peak_MiB"] = static_cast<double>(heap.peak()) / (1 << 20);
 }
 
+void read_schedule(const std::string& text)
+{
+    const OpenfootballDoc document = parse_openfootball(text);
+    benchmark::DoNotOptimize(document.matches.data());
+}
+
+// A refusal is the expected outcome; an accepted document is not.
+void read_refused(const std::string& text)
+{
+    try {
+        parse_openfootball(text);
+    } catch (const AppError& error) {
+        benchmark::DoNotOptimize(error.detail().data());
+        return;
+    }
+    std::abort();
+}
+
+void stock_parse(const std::string& text)
+{
+    const auto value = nlohmann::json::parse(text);
+    benchmark::DoNotOptimize(&value);
+}
+
 void BM_ReadScheduleDocument(benchmark::State& state)
 {
-    const std::string text = grown_document(static_cast<std::size_t>(state.range(0)));
-    const bench::HeapPeak heap;
-    for (auto _ : state) {
-        const OpenfootballDoc document = parse_openfootball(text);
-        benchmark::DoNotOptimize(document.matches.data());
-    }
-    report(state, text, heap);
+    measure(state, grown_document(static_cast<std::size_t>(state.range(0))), read_schedule);
 }
-BENCHMARK(BM_ReadScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
-
 void BM_StockParseScheduleDocument(benchmark::State& state)
 {
-    const std::string text = grown_document(static_cast<std::size_t>(state.range(0)));
-    const bench::HeapPeak heap;
-    for (auto _ : state) {
-        const auto value = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(&value);
-    }
-    report(state, text, heap);
+    measure(state, grown_document(static_cast<std::size_t>(state.range(0))), stock_parse);
 }
-BENCHMARK(BM_StockParseScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
-    ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
-
 void BM_ReadDeepDocument(benchmark::State& state)
 {
-    const std::string text = deep_document(static_cast<std::size_t>(state.range(0)));
-    const bench::HeapPeak heap;
-    for (auto _ : state) {
-        try {
-            parse_openfootball(text);
-            state.SkipWithError("a document nested too deep was accepted");
-            return;
-        } catch (const AppError& error) {
-            benchmark::DoNotOptimize(error.detail().data());
-        }
-    }
-    report(state, text, heap);
+    measure(state, deep_document(static_cast<std::size_t>(state.range(0))), read_refused);
 }
-BENCHMARK(BM_ReadDeepDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
-    ->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
-
 void BM_StockParseDeepDocument(benchmark::State& state)
 {
-    const std::string text = deep_document(static_cast<std::size_t>(state.range(0)));
-    const bench::HeapPeak heap;
-    for (auto _ : state) {
-        const auto value = nlohmann::json::parse(text);
-        benchmark::DoNotOptimize(&value);
-    }
-    report(state, text, heap);
+    measure(state, deep_document(static_cast<std::size_t>(state.range(0))), stock_parse);
 }
+
+// Each beside its yardstick, nine repetitions, median with min and max.
+BENCHMARK(BM_ReadScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
+BENCHMARK(BM_StockParseScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
+    ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
+BENCHMARK(BM_ReadDeepDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
+    ->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
 BENCHMARK(BM_StockParseDeepDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
 
