@@ -11,6 +11,7 @@ run: build
 
 test: build
 	cd ui && npm test && npm run e2e
+	$(MAKE) fuzz FUZZ_SECONDS=20
 	tests/run-ctest.sh $(BUILD)
 
 deps:
@@ -30,3 +31,14 @@ install: build
 # The Debian package, left in $(BUILD)/.
 package: build
 	cmake --build $(BUILD) --target package
+
+# The libFuzzer targets of fuzz/: a clang build of their own, then each target for FUZZ_SECONDS.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz fuzz-build
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+
+fuzz: fuzz-build
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)

@@ -159,11 +159,9 @@ nlohmann::json read_ai_response(long status, std::string_view body)
         const std::string quoted = truncate_chars(lenient_json::valid_utf8(body), kAiErrorBodyChars);
         throw AppError::custom("AI 接口返回 " + status_with_reason(status) + "（请检查 API Key / 模型名 / 接口地址）：" + quoted);
     }
-    try {
-        return nlohmann::json::parse(body);
-    } catch (const nlohmann::json::exception& error) {
-        throw AppError::json(lenient_json::valid_utf8(error.what()));
-    }
+    // The service's body is outside input: nesting beyond the readers' limit is refused while
+    // parsing, like any other malformed body.
+    return lenient_json::parse_bounded(body);
 }
 
 std::string answer_text(AiProtocol protocol, const nlohmann::json& answer)

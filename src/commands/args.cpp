@@ -54,6 +54,15 @@ std::string Args::text(const char* key) const
     return found.get<std::string>();
 }
 
+std::string Args::bounded_text(const char* key, std::size_t max_bytes) const
+{
+    std::string found = text(key);
+    if (found.size() > max_bytes)
+        fail(key, "invalid length " + std::to_string(found.size()) + ", expected a string of at most " +
+                      std::to_string(max_bytes) + " bytes");
+    return found;
+}
+
 namespace {
 
 // Only a number written as a whole number within the signed 64-bit range is an integer:

@@ -1,6 +1,7 @@
 #pragma once
 // Reading a command's arguments from the page's JSON object, with the shell's own refusal texts.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,9 @@ public:
 // Describes a JSON value the way the refusal texts name it, e.g. `string "5"`.
 std::string describe_json_value(const nlohmann::json& value);
 
+// The longest text a command stores as a key or a code (configuration keys, favourite codes).
+inline constexpr std::size_t kMaxKeyBytes = 256;
+
 class Args {
 public:
     Args(std::string command, const nlohmann::json& object) : m_command(std::move(command)), m_object(object) {}
@@ -27,6 +31,8 @@ public:
     const std::string& command() const { return m_command; }
 
     std::string text(const char* key) const;
+    // A text of at most `max_bytes` bytes; a longer one is refused like a value of the wrong type.
+    std::string bounded_text(const char* key, std::size_t max_bytes) const;
     std::int64_t integer(const char* key) const;
     std::optional<std::int64_t> optional_integer(const char* key) const;
     // The raw value of a required key, for records that their own readers take apart.

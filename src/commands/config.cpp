@@ -63,7 +63,7 @@ Json get_config(const Args& args, AppHandle& app)
 
 Json set_config(const Args& args, AppHandle& app)
 {
-    const auto key = args.text("key");
+    const auto key = args.bounded_text("key", kMaxKeyBytes);
     const auto value = args.text("value");
     if (key.empty())
         throw AppError::invalid_input("配置键不能为空");

@@ -87,7 +87,7 @@ void register_schedule_commands(Dispatcher& dispatcher, Clock clock)
         return nlohmann::ordered_json(list_favorites(database_of(app)));
     });
     dispatcher.add("add_favorite", CommandKind::Sync, [](const Args& args, AppHandle& app) {
-        const auto code = args.text("code");
+        const auto code = args.bounded_text("code", kMaxKeyBytes);
         add_favorite(database_of(app), code);
         return nlohmann::ordered_json(nullptr);
     });

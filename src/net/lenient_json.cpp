@@ -1,6 +1,8 @@
 #include "net/lenient_json.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "base/app_error.h"
 
@@ -10,30 +12,49 @@ using nlohmann::json;
 
 namespace {
 
-// Builds the document from the parser's events and stops at the first key that the open object
-// already holds. Only the chain of open containers is kept as pointers: a container is changed
-// only while it is the innermost open one, so the pointers stay valid.
-class StrictBuilder : public nlohmann::json_sax<json> {
+enum class Repeats { Refuse, List };
+
+// Builds the document from the parser's events. Only the chain of open containers is kept as
+// pointers: a container is changed only while it is the innermost open one, so the pointers stay
+// valid. Each open container remembers just the member name or index it sits under; the
+// location text is put together only when a message needs it, so the work stays linear in the
+// size of the text. Opening a container deeper than kMaxDepth stops the parse before the value
+// grows any further.
+template <class Json>
+class BoundedBuilder : public nlohmann::json_sax<Json> {
 public:
+    using Base = nlohmann::json_sax<Json>;
+    using typename Base::number_float_t;
+    using typename Base::number_integer_t;
+    using typename Base::number_unsigned_t;
+    using typename Base::string_t;
+    using typename Base::binary_t;
+
+    BoundedBuilder(Repeats repeats, std::vector<RepeatedKey>* repeated) : m_repeats(repeats), m_repeated(repeated) {}
+
     bool null() override { return add(nullptr); }
     bool boolean(bool value) override { return add(value); }
     bool number_integer(number_integer_t value) override { return add(value); }
     bool number_unsigned(number_unsigned_t value) override { return add(value); }
     bool number_float(number_float_t value, const string_t&) override { return add(value); }
     bool string(string_t& value) override { return add(std::move(value)); }
-    bool binary(binary_t& value) override { return add(json::binary(std::move(value))); }
+    bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
 
-    bool start_object(std::size_t) override { return open(json::object()); }
+    bool start_object(std::size_t) override { return open(Json::object()); }
     bool end_object() override { return close(); }
-    bool start_array(std::size_t) override { return open(json::array()); }
+    bool start_array(std::size_t) override { return open(Json::array()); }
     bool end_array() override { return close(); }
 
     bool key(string_t& name) override
     {
         Open& top = m_open.back();
         if (top.value->contains(name)) {
-            m_error = "重复的键 \"" + name + "\"（位于 " + top.path + "）";
-            return false;
+            if (m_repeats == Repeats::Refuse) {
+                m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
+                return false;
+            }
+            if (m_repeated)
+                m_repeated->push_back({segments(), name});
         }
         m_key = name;
         m_member = &(*top.value)[name];
@@ -46,46 +67,75 @@ public:
         return false;
     }
 
-    json& root() { return m_root; }
+    Json& root() { return m_root; }
     const std::string& error() const { return m_error; }
 
 private:
     struct Open {
-        json* value;
-        std::string path;
+        Json* value;
+        // Where the container sits in its parent: a member name, or an index when `in_array`.
+        std::string key;
+        std::size_t index = 0;
+        bool in_array = false;
     };
 
-    // Places a value in the innermost open container (or as the root) and returns where it went.
-    json* place(json value, std::string* path)
+    // The place of the innermost open container, e.g. $.matches[3].score.
+    std::string location() const
+    {
+        std::string text = "$";
+        for (std::size_t level = 1; level < m_open.size(); ++level) {
+            const Open& open = m_open[level];
+            text += open.in_array ? "[" + std::to_string(open.index) + "]" : "." + open.key;
+        }
+        return text;
+    }
+
+    std::vector<std::string> segments() const
+    {
+        std::vector<std::string> names;
+        for (std::size_t level = 1; level < m_open.size(); ++level)
+            names.push_back(m_open[level].in_array ? std::to_string(m_open[level].index) : m_open[level].key);
+        return names;
+    }
+
+    // Places a value in the innermost open container (or as the root), returns where it went and
+    // fills `where` with its place in that container.
+    Json* place(Json value, Open* where)
     {
         if (m_open.empty()) {
             m_root = std::move(value);
-            *path = "$";
             return &m_root;
         }
         Open& top = m_open.back();
         if (top.value->is_array()) {
-            *path = top.path + "[" + std::to_string(top.value->size()) + "]";
+            if (where) {
+                where->in_array = true;
+                where->index = top.value->size();
+            }
             top.value->push_back(std::move(value));
             return &top.value->back();
         }
-        *path = top.path + "." + m_key;
+        if (where)
+            where->key = m_key;
         *m_member = std::move(value);
         return m_member;
     }
 
-    bool add(json value)
+    bool add(Json value)
     {
-        std::string path;
-        place(std::move(value), &path);
+        place(std::move(value), nullptr);
         return true;
     }
 
-    bool open(json container)
+    bool open(Json container)
     {
-        std::string path;
-        json* placed = place(std::move(container), &path);
-        m_open.push_back({placed, std::move(path)});
+        if (m_open.size() >= kMaxDepth) {
+            m_error = "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）";
+            return false;
+        }
+        Open opened{nullptr};
+        opened.value = place(std::move(container), &opened);
+        m_open.push_back(std::move(opened));
         return true;
     }
 
@@ -95,12 +145,24 @@ private:
         return true;
     }
 
-    json m_root;
+    Repeats m_repeats;
+    std::vector<RepeatedKey>* m_repeated;
+    Json m_root;
     std::vector<Open> m_open;
-    std::string m_key;
-    json* m_member = nullptr;
+    string_t m_key;
+    Json* m_member = nullptr;
     std::string m_error;
 };
+
+template <class Json>
+Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated)
+{
+    BoundedBuilder<Json> builder(repeats, repeated);
+    const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
+    if (!ok)
+        throw AppError::json(valid_utf8(builder.error()));
+    return std::move(builder.root());
+}
 
 const char* type_word(const json& value)
 {
@@ -154,13 +216,33 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
 
 } // namespace
 
-json parse_strict(std::string_view text)
+json parse_strict(std::string_view text) { return parse_with<json>(text, Repeats::Refuse, nullptr); }
+
+json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated)
 {
-    StrictBuilder builder;
-    const bool ok = json::sax_parse(text.begin(), text.end(), &builder, json::input_format_t::json, true);
-    if (!ok)
-        throw AppError::json(valid_utf8(builder.error()));
-    return std::move(builder.root());
+    return parse_with<json>(text, Repeats::List, repeated);
+}
+
+nlohmann::ordered_json parse_bounded_ordered(std::string_view text)
+{
+    return parse_with<nlohmann::ordered_json>(text, Repeats::List, nullptr);
+}
+
+std::size_t depth_of(const nlohmann::ordered_json& value)
+{
+    // Depth-first over an explicit stack of (container, depth) pairs.
+    std::size_t deepest = 0;
+    std::vector<std::pair<const nlohmann::ordered_json*, std::size_t>> pending{{&value, 0}};
+    while (!pending.empty()) {
+        const auto [current, depth] = pending.back();
+        pending.pop_back();
+        if (!current->is_structured())
+            continue;
+        deepest = std::max(deepest, depth + 1);
+        for (const auto& element : *current)
+            pending.emplace_back(&element, depth + 1);
+    }
+    return deepest;
 }
 
 std::optional<std::int64_t> as_int64(const json& value)

@@ -18,9 +18,33 @@
 
 namespace terrace::lenient_json {
 
+// The deepest nesting of arrays and objects any reader accepts. No document this system reads
+// comes near it; the limit keeps hostile input from making memory or recursion grow with depth
+// (copying and printing a value recurse once per level).
+inline constexpr std::size_t kMaxDepth = 64;
+
 // Parses one JSON value. Besides the usual syntax rules, a key given twice in the same object
-// rejects the document (the stock parser silently keeps the last one). Throws AppError::json.
+// rejects the document (the stock parser silently keeps the last one), and so does nesting
+// deeper than kMaxDepth; the value is never built past that depth. Throws AppError::json.
 nlohmann::json parse_strict(std::string_view text);
+
+// A key given again in an object: the chain of member names and array indices from the root to
+// the object, and the key.
+struct RepeatedKey {
+    std::vector<std::string> container;
+    std::string key;
+};
+
+// Parses one JSON value, refusing nesting deeper than kMaxDepth as parse_strict does. Repeated
+// keys do not reject the text here: the last one wins, as with the stock parser, and each repeat
+// is listed in `repeated` for a caller to judge where it matters. Throws AppError::json.
+nlohmann::json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated = nullptr);
+// The same, keeping members in the order they were written.
+nlohmann::ordered_json parse_bounded_ordered(std::string_view text);
+
+// The deepest nesting of arrays and objects in a value (a scalar is 0, [] is 1). Iterative, so it
+// is safe on a value of any depth.
+std::size_t depth_of(const nlohmann::ordered_json& value);
 
 // A whole number within the signed 64-bit range written without fraction or exponent; 1.0, 1e2,
 // "1" and 9223372036854775808 are not.

@@ -1,6 +1,7 @@
 #include "shell/call_router.h"
 
 #include "base/app_error.h"
+#include "shell/bridge_message.h"
 #include "shell/grants.h"
 #include "shell/refusal.h"
 
@@ -9,31 +10,25 @@ namespace terrace::shell {
 void CallRouter::route(const std::string& window, const std::string& expected_token,
                        const std::string& message_text, std::unique_ptr<Responder> responder)
 {
-    nlohmann::json message;
+    BridgeMessage message;
     try {
-        message = nlohmann::json::parse(message_text);
-    } catch (const nlohmann::json::exception& error) {
-        responder->reject_text(std::string("invalid IPC message: ") + error.what());
+        message = read_bridge_message(message_text);
+    } catch (const ShellRefusal& refusal) {
+        responder->reject_text(refusal.what());
         return;
     }
-    if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
-        responder->reject_text("invalid IPC message: expected an object with a text `cmd`");
-        return;
-    }
-    const auto token = message.find("token");
-    if (token == message.end() || !token->is_string() || token->get<std::string>() != expected_token) {
+    if (!message.token || *message.token != expected_token) {
         responder->reject_text(kForeignMessageText);
         return;
     }
-    nlohmann::json args = nlohmann::json::object();
-    if (auto found = message.find("args"); found != message.end() && !found->is_null()) {
-        if (!found->is_object()) {
-            responder->reject_text("invalid IPC message: `args` must be an object");
-            return;
-        }
-        args = std::move(*found);
+    const std::string& command = message.command;
+    nlohmann::json args = std::move(message.args);
+    // A known name with an argument given twice is refused like any other bad argument; an
+    // unknown name is still answered as unknown.
+    if (message.repeated_arg && (m_dispatcher.has(command) || is_shell_command(command))) {
+        responder->reject_text(repeated_arg_text(command, message.repeated_arg->first, message.repeated_arg->second));
+        return;
     }
-    const std::string command = message["cmd"].get<std::string>();
 
     if (command.rfind(kShellPrefix, 0) == 0) {
         try {

@@ -11,6 +11,7 @@
 #include "base/app_error.h"
 #include "commands/dispatcher.h"
 #include "base/logger.h"
+#include "net/lenient_json.h"
 
 namespace terrace::shell {
 
@@ -32,8 +33,14 @@ void StoreFile::load_once()
         return;
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     // A damaged file (a foreign edit, a full disk in an older version) must not keep the page
-    // from starting: it reads as empty and is replaced on the next save.
-    auto parsed = nlohmann::ordered_json::parse(text, nullptr, false);
+    // from starting: it reads as empty and is replaced on the next save. So does a file nested
+    // too deep, which is refused while parsing, before such a value exists in memory.
+    nlohmann::ordered_json parsed;
+    try {
+        parsed = lenient_json::parse_bounded_ordered(text);
+    } catch (const AppError&) {
+        parsed = nullptr;
+    }
     if (parsed.is_object())
         m_entries = std::move(parsed);
     else
@@ -49,6 +56,10 @@ nlohmann::ordered_json StoreFile::get(const std::string& key)
 
 void StoreFile::set(const std::string& key, nlohmann::ordered_json value)
 {
+    // The value sits one level below the file's object, and the file must read back.
+    if (lenient_json::depth_of(value) >= lenient_json::kMaxDepth)
+        throw AppError::invalid_input("settings.json 的值 \"" + lenient_json::valid_utf8(key) + "\" 嵌套超过 " +
+                                      std::to_string(lenient_json::kMaxDepth - 1) + " 层");
     load_once();
     m_entries[key] = std::move(value);
 }
@@ -64,6 +75,10 @@ void StoreFile::save()
     load_once();
     if (!m_directory)
         throw AppError::io("the application data directory is unknown");
+    // Loading and set() keep every entry within the limit; the check makes sure that a file
+    // which could not be read back is never written.
+    if (lenient_json::depth_of(m_entries) > lenient_json::kMaxDepth)
+        throw AppError::invalid_input("settings.json 嵌套超过 " + std::to_string(lenient_json::kMaxDepth) + " 层，未保存");
     const std::filesystem::path target = *m_directory / kStoreFileName;
     std::string temp = (*m_directory / (std::string(kStoreFileName) + ".XXXXXX")).string();
     const int fd = mkstemp(temp.data());

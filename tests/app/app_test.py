@@ -39,6 +39,7 @@ import checks_desktop  # noqa: E402
 import checks_game  # noqa: E402
 import checks_page  # noqa: E402
 import checks_recovery  # noqa: E402
+import checks_readers  # noqa: E402
 import checks_shell  # noqa: E402
 import checks_update  # noqa: E402
 import standin  # noqa: E402
@@ -188,6 +189,8 @@ def main():
                 scenario(checks, binary, webdriver, ledger, os.environ, desktop)
             except Exception as error:  # a broken start counts as a failure, not as a crash of the harness
                 checks.check(f"{scenario.__name__}: the application runs under automation", False, repr(error))
+        checks.guarded("the hostile store file scenario", checks_readers.hostile_store_file, checks, binary, webdriver,
+                       ledger, os.environ)
     except Exception as error:  # without the fake desktop no scenario can run
         checks.check("the fake desktop starts on the session bus", False, repr(error))
     finally:

@@ -16,6 +16,14 @@ using terrace::testing::AnswerLog;
 using terrace::testing::FakeApp;
 using terrace::testing::RecordingResponder;
 
+// A message sent from the window `main` and the one answer it must get.
+struct MessageCase {
+    const char* name;
+    std::string message;
+    Answer::Kind kind;
+    nlohmann::ordered_json answer;
+};
+
 class CallRouterTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -52,6 +60,15 @@ protected:
         return call(window, nlohmann::json{{"cmd", cmd}, {"args", args}, {"token", "secret"}}.dump());
     }
 
+    void expect_only_answer(const MessageCase& c)
+    {
+        SCOPED_TRACE(c.name);
+        const auto answers = call("main", c.message);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].kind, c.kind);
+        EXPECT_EQ(answers[0].json, c.answer);
+    }
+
     std::filesystem::path m_dir;
     FakeApp m_app;
     Dispatcher m_dispatcher{m_app};
@@ -64,13 +81,7 @@ protected:
 
 TEST_F(CallRouterTest, AnswersEveryMessageExactlyOnce)
 {
-    struct Case {
-        const char* name;
-        std::string message;
-        Answer::Kind kind;
-        nlohmann::ordered_json answer;
-    };
-    const Case cases[] = {
+    const MessageCase cases[] = {
         {"program command", R"({"cmd":"greet","args":{"name":"x"},"token":"secret"})", Answer::Kind::Value, "Hello, x"},
         {"command error object", R"({"cmd":"fail","args":{},"token":"secret"})", Answer::Kind::Error,
          {{"code", "NOT_FOUND"}, {"message", "未找到: 配置项 'x' 不存在"}}},
@@ -91,13 +102,8 @@ TEST_F(CallRouterTest, AnswersEveryMessageExactlyOnce)
         {"cmd not a text", R"({"cmd":5,"token":"secret"})", Answer::Kind::Text,
          "invalid IPC message: expected an object with a text `cmd`"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto answers = call("main", c.message);
-        ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(answers[0].kind, c.kind);
-        EXPECT_EQ(answers[0].json, c.answer);
-    }
+    for (const MessageCase& c : cases)
+        expect_only_answer(c);
 }
 
 TEST_F(CallRouterTest, RefusesTextThatIsNotJsonWithPlainText)
@@ -109,6 +115,73 @@ TEST_F(CallRouterTest, RefusesTextThatIsNotJsonWithPlainText)
         EXPECT_EQ(answers[0].kind, Answer::Kind::Text);
         EXPECT_EQ(answers[0].json.get<std::string>().rfind("invalid IPC message: ", 0), 0u);
     }
+}
+
+TEST_F(CallRouterTest, RefusesMessagesNestedTooDeepBeforeBuildingThem)
+{
+    struct Case {
+        const char* name;
+        std::string message;
+        const char* answer;  // the start of the plain-text refusal, or nothing when it reaches the command
+    };
+    const auto nest = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const Case cases[] = {
+        {"64 levels", R"({"cmd":"greet","args":{"name":"x","extra":)" + nest(62) + R"(},"token":"secret"})", nullptr},
+        {"65 levels", R"({"cmd":"greet","args":{"name":"x","extra":)" + nest(63) + R"(},"token":"secret"})",
+         "invalid IPC message: 嵌套超过 64 层（位于 $.args.extra[0]"},
+        {"100,000 levels in a store value",
+         R"({"cmd":"shell:store.set","args":{"key":"k","value":)" + nest(100000) + R"(},"token":"secret"})",
+         "invalid IPC message: 嵌套超过 64 层"},
+        {"100,000 levels before the token", nest(100000), "invalid IPC message: 嵌套超过 64 层"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answers = call("main", c.message);
+        ASSERT_EQ(answers.size(), 1u);
+        if (!c.answer) {
+            EXPECT_EQ(answers[0].kind, Answer::Kind::Value);
+            continue;
+        }
+        EXPECT_EQ(answers[0].kind, Answer::Kind::Text);
+        EXPECT_EQ(answers[0].json.get<std::string>().rfind(c.answer, 0), 0u) << answers[0].json;
+    }
+    EXPECT_TRUE(m_facilities->store().get("k").is_null());
+}
+
+TEST_F(CallRouterTest, RefusesArgumentsThatRepeatAKey)
+{
+    int filter_calls = 0;
+    m_dispatcher.add("get_schedule", CommandKind::Sync, [&](const Args& args, AppHandle&) -> nlohmann::ordered_json {
+        ++filter_calls;
+        return args.value("filter")["team"].get<std::string>();
+    });
+    m_dispatcher.add("save_ai_config", CommandKind::Async, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
+        return args.value("input");
+    });
+    const MessageCase cases[] = {
+        {"repeated filter member", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","team":"ARG"}},"token":"secret"})",
+         Answer::Kind::Text, "invalid args `filter` for command `get_schedule`: duplicate field `team`"},
+        {"repeated deep inside", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","x":[{"a":1,"a":2}]}},"token":"secret"})",
+         Answer::Kind::Text, "invalid args `filter` for command `get_schedule`: duplicate field `a`"},
+        {"repeated argument", R"({"cmd":"greet","args":{"name":"a","name":"b"},"token":"secret"})", Answer::Kind::Text,
+         "invalid args `name` for command `greet`: duplicate field `name`"},
+        {"repeated profile member", R"({"cmd":"save_ai_config","args":{"input":{"model":"a","apiKey":"k","model":"b"}},"token":"secret"})",
+         Answer::Kind::Text, "invalid args `input` for command `save_ai_config`: duplicate field `model`"},
+        {"repeated shell argument", R"({"cmd":"shell:store.set","args":{"key":"a","key":"b","value":1},"token":"secret"})",
+         Answer::Kind::Text, "invalid args `key` for command `shell:store.set`: duplicate field `key`"},
+        {"unknown name", R"({"cmd":"get_schedulE","args":{"filter":{"team":"MEX","team":"ARG"}},"token":"secret"})",
+         Answer::Kind::Text, "Command get_schedulE not found"},
+        {"repeated cmd", R"({"cmd":"fail","cmd":"greet","args":{"name":"x"},"token":"secret"})", Answer::Kind::Text,
+         "invalid IPC message: repeated key `cmd`"},
+        {"repeated token", R"({"cmd":"greet","token":"guess","args":{"name":"x"},"token":"secret"})",
+         Answer::Kind::Text, "invalid IPC message: repeated key `token`"},
+        {"single members", R"({"cmd":"get_schedule","args":{"filter":{"team":"MEX","group":"A"}},"token":"secret"})",
+         Answer::Kind::Value, "MEX"},
+    };
+    for (const MessageCase& c : cases)
+        expect_only_answer(c);
+    EXPECT_EQ(filter_calls, 1);
+    EXPECT_TRUE(m_facilities->store().get("a").is_null());
 }
 
 TEST_F(CallRouterTest, TheGrantFollowsTheReceivingWindowNotTheMessage)

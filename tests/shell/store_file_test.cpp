@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "base/app_error.h"
+#include "base/logger.h"
+#include "net/lenient_json.h"
 #include "shell/store_file.h"
 
 namespace terrace::shell {
@@ -94,6 +96,80 @@ TEST_F(StoreFileTest, ACorruptFileReadsAsEmptyAndIsReplacedOnSave)
         store.save();
         EXPECT_EQ(read_file(), R"({"agreement_accepted_version":"v1.1"})");
     }
+}
+
+std::string nested_arrays(std::size_t depth)
+{
+    return std::string(depth, '[') + std::string(depth, ']');
+}
+
+// A value of `depth` arrays, built in place without a parser or a copy.
+nlohmann::ordered_json deep_value(std::size_t depth)
+{
+    nlohmann::ordered_json root = nlohmann::ordered_json::array();
+    nlohmann::ordered_json* innermost = &root;
+    for (std::size_t i = 1; i < depth; ++i) {
+        innermost->push_back(nlohmann::ordered_json::array());
+        innermost = &innermost->back();
+    }
+    return root;
+}
+
+TEST_F(StoreFileTest, AFileNestedTooDeepReadsAsEmptyWithAWarning)
+{
+    struct Case {
+        const char* name;
+        std::string text;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"64 levels", R"({"agreement_accepted_version":"v1","deep":)" + nested_arrays(63) + "}", true},
+        {"65 levels", R"({"agreement_accepted_version":"v1","deep":)" + nested_arrays(64) + "}", false},
+        {"100,000 levels", R"({"agreement_accepted_version":"v1","deep":)" + nested_arrays(100000) + "}", false},
+        {"100,000 levels, cut short", R"({"deep":)" + std::string(100000, '['), false},
+        {"corrupt", R"({"agreement_accepted_version":"v1")", false},
+    };
+    const auto log_file = m_dir / "log.txt";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log_file);
+        log::open_file(log_file);
+        write_file(c.text);
+        StoreFile store(m_dir);
+        EXPECT_EQ(store.get("agreement_accepted_version").is_null(), !c.kept);
+        log::open_file(std::nullopt);
+        std::ifstream in(log_file);
+        const std::string logged{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(logged.find("[terrace_lib][WARN] settings.json is not a JSON object and reads as empty") !=
+                      std::string::npos,
+                  !c.kept)
+            << logged;
+        store.set("agreement_accepted_version", "v2");
+        store.save();
+        EXPECT_EQ(StoreFile(m_dir).get("agreement_accepted_version"), "v2");
+    }
+}
+
+TEST_F(StoreFileTest, SetRefusesAValueTooDeepForTheFileAndKeepsTheRest)
+{
+    StoreFile store(m_dir);
+    store.set("kept", "v1");
+    // The value sits under the file's object: 63 levels of its own is the deepest that reads back.
+    store.set("deepest", deep_value(63));
+    for (std::size_t depth : {64u, 100000u}) {
+        SCOPED_TRACE(depth);
+        try {
+            store.set("kept", deep_value(depth));
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::InvalidInput);
+            EXPECT_EQ(error.detail(), "settings.json 的值 \"kept\" 嵌套超过 63 层");
+        }
+    }
+    store.save();
+    StoreFile reopened(m_dir);
+    EXPECT_EQ(reopened.get("kept"), "v1");
+    EXPECT_EQ(lenient_json::depth_of(reopened.get("deepest")), 63u);
 }
 
 TEST_F(StoreFileTest, SaveReplacesTheFileAndLeavesNothingElseBehind)

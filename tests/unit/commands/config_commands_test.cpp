@@ -92,6 +92,28 @@ TEST_F(ConfigCommandsTest, KeyLifecycleAnswersExactly)
     }
 }
 
+TEST_F(ConfigCommandsTest, KeysLongerThan256BytesAreRefusedAndNothingIsStored)
+{
+    const std::string longest(256, 'k');
+    const std::string too_long(257, 'k');
+    const std::string huge(10 * 1024 * 1024, 'k');
+    EXPECT_EQ(answer("set_config", R"({"key":")" + longest + R"(","value":"v"})"), "value null");
+    EXPECT_EQ(answer("get_config", R"({"key":")" + longest + R"("})"), R"(value "v")");
+    EXPECT_EQ(answer("set_config", R"({"key":")" + too_long + R"(","value":"v"})"),
+              R"(text "invalid args `key` for command `set_config`: invalid length 257, expected a string of at most 256 bytes")");
+    EXPECT_EQ(answer("set_config", R"({"key":")" + huge + R"(","value":"v"})"),
+              R"(text "invalid args `key` for command `set_config`: invalid length 10485760, expected a string of at most 256 bytes")");
+    // 86 three-byte characters are 258 bytes: the cap counts bytes, as the database stores them.
+    std::string wide;
+    for (int i = 0; i < 86; ++i)
+        wide += "键";
+    EXPECT_EQ(answer("set_config", R"({"key":")" + wide + R"(","value":"v"})"),
+              R"(text "invalid args `key` for command `set_config`: invalid length 258, expected a string of at most 256 bytes")");
+    EXPECT_EQ(answer("get_all_config", "{}"),
+              R"(value [{"key":")" + longest +
+                  R"(","value":"v"},{"key":"language","value":"zh-CN"},{"key":"sidebar_collapsed","value":"false"},{"key":"theme","value":"light"}])");
+}
+
 TEST_F(ConfigCommandsTest, GreetAndSystemInfo)
 {
     const Step steps[] = {

@@ -29,6 +29,32 @@ protected:
     Dispatcher dispatcher{database.app()};
 };
 
+TEST_F(FavoritesTest, CodesLongerThan256BytesAreRefusedAndNothingIsStored)
+{
+    struct Case {
+        const char* name;
+        std::string code;
+        bool stored;
+    };
+    const Case cases[] = {
+        {"256 bytes", std::string(256, 'A'), true},
+        {"257 bytes", std::string(257, 'B'), false},
+        {"10 MB", std::string(10 * 1024 * 1024, 'C'), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto answer = call_one("add_favorite", {{"code", c.code}});
+        if (c.stored) {
+            EXPECT_EQ(answer.kind, Answer::Kind::Value);
+            continue;
+        }
+        EXPECT_EQ(answer.kind, Answer::Kind::Text);
+        EXPECT_EQ(answer.json, "invalid args `code` for command `add_favorite`: invalid length " +
+                                   std::to_string(c.code.size()) + ", expected a string of at most 256 bytes");
+    }
+    EXPECT_EQ(favorites(), nlohmann::json::array({std::string(256, 'A')}).dump());
+}
+
 TEST_F(FavoritesTest, AddNormalisesAndKeepsOneRowPerCode)
 {
     EXPECT_EQ(favorites(), "[]");

@@ -1,6 +1,12 @@
 // The strict parse and the lenient record reading, through the two documents that use them.
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
+
+#include "ai/ai_client.h"
+#include "fixture_file.h"
 
 #include "base/app_error.h"
 #include "net/lenient_json.h"
@@ -117,6 +123,114 @@ TEST(LenientJsonTest, FootballDataDocumentsFollowTheSameRules)
             EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail();
         }
     }
+}
+
+// `depth` containers, each `open` ... `close`, around `inner`: nest(2, "[", "]", "1") is [[1]].
+std::string nest(std::size_t depth, const std::string& open, const std::string& close, const std::string& inner = "")
+{
+    std::string text;
+    text.reserve(depth * (open.size() + close.size()) + inner.size());
+    for (std::size_t i = 0; i < depth; ++i)
+        text += open;
+    text += inner;
+    for (std::size_t i = 0; i < depth; ++i)
+        text += close;
+    return text;
+}
+
+// The real tournament document with its matches repeated until it is `times` as long.
+std::string repeated_document(std::size_t times)
+{
+    const auto real = nlohmann::json::parse(testing::read_fixture("worldcup-2026.json"));
+    nlohmann::json grown = real;
+    for (std::size_t i = 1; i < times; ++i)
+        for (const auto& match : real["matches"])
+            grown["matches"].push_back(match);
+    return grown.dump();
+}
+
+TEST(LenientJsonTest, DepthIsLimitedAndSizeIsNot)
+{
+    using Reader = std::function<void(const std::string&)>;
+    const Reader openfootball = [](const std::string& text) { parse_openfootball(text); };
+    const Reader football_data = [](const std::string& text) { parse_football_data(text); };
+    const Reader ai_answer = [](const std::string& text) { read_ai_response(200, text); };
+    const Reader bounded = [](const std::string& text) { lenient_json::parse_bounded(text); };
+    const Reader bounded_ordered = [](const std::string& text) { lenient_json::parse_bounded_ordered(text); };
+    struct DepthCase {
+        const char* name;
+        Reader read;
+        std::string body;
+        bool accepted;
+        const char* in_message = "";
+    };
+    const std::string depth_error = "嵌套超过 64 层";
+    const DepthCase cases[] = {
+        {"64 levels in an ignored key", openfootball, R"({"x":)" + nest(63, "[", "]") + R"(,"matches":[]})", true},
+        {"65 levels in an ignored key", openfootball, R"({"x":)" + nest(64, "[", "]") + R"(,"matches":[]})", false,
+         "嵌套超过 64 层（位于 $.x[0][0]"},
+        {"65 levels of objects", openfootball, nest(65, R"({"a":)", "}", "1"), false, "（位于 $.a.a.a"},
+        {"100,000 arrays", openfootball, nest(100000, "[", "]"), false, "嵌套超过 64 层（位于 $[0][0]"},
+        {"100,000 objects", football_data, nest(100000, R"({"m":)", "}", "null"), false, "（位于 $.m.m"},
+        {"100,000 arrays, never closed", football_data, nest(100000, "[", ""), false, "嵌套超过 64 层"},
+        {"deep inside a match", football_data,
+         R"({"matches":[{"score":{"fullTime":)" + nest(70, "[", "]") + "}}]}", false,
+         "（位于 $.matches[0].score.fullTime[0]"},
+        {"deep AI answer", ai_answer, R"({"choices":)" + nest(100000, "[", "]") + "}", false, "嵌套超过 64 层"},
+        {"64 levels of AI answer", ai_answer, nest(64, "[", "]"), true},
+        {"deep message", bounded, nest(65, "[", "]"), false, "嵌套超过 64 层"},
+        {"deep store file", bounded_ordered, nest(100000, R"({"k":)", "}", "0"), false, "嵌套超过 64 层"},
+        {"a wide array of a million elements", bounded, "[0" + nest(999999, ",0", "") + "]", true},
+        {"a long text", openfootball, R"({"name":")" + std::string(8 * 1024 * 1024, 'a') + R"(","matches":[]})", true},
+        {"the real document ten times over", openfootball, repeated_document(10), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.accepted) {
+            EXPECT_NO_THROW(c.read(c.body));
+            continue;
+        }
+        try {
+            c.read(c.body);
+            ADD_FAILURE() << "accepted";
+        } catch (const AppError& error) {
+            EXPECT_EQ(error.kind(), ErrorKind::Json);
+            EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail().substr(0, 200);
+            EXPECT_NE(error.detail().find(depth_error), std::string::npos) << error.detail().substr(0, 200);
+            // The location names the innermost open container only: at most 64 steps.
+            EXPECT_LT(error.detail().size(), 1000u);
+        }
+    }
+}
+
+TEST(LenientJsonTest, RepeatedKeysAreListedWhereTheyAreAllowed)
+{
+    std::vector<lenient_json::RepeatedKey> repeated;
+    const auto value = lenient_json::parse_bounded(R"({"a":1,"b":{"c":[{"d":1,"d":2}]},"a":3})", &repeated);
+    EXPECT_EQ(value["a"], 3);
+    EXPECT_EQ(value["b"]["c"][0]["d"], 2);
+    ASSERT_EQ(repeated.size(), 2u);
+    EXPECT_EQ(repeated[0].container, (std::vector<std::string>{"b", "c", "0"}));
+    EXPECT_EQ(repeated[0].key, "d");
+    EXPECT_TRUE(repeated[1].container.empty());
+    EXPECT_EQ(repeated[1].key, "a");
+    // The stock parser keeps the written order when asked to, and so does the bounded one.
+    EXPECT_EQ(lenient_json::parse_bounded_ordered(R"({"z":1,"a":2})").dump(), R"({"z":1,"a":2})");
+}
+
+TEST(LenientJsonTest, DepthIsMeasuredWithoutRecursion)
+{
+    EXPECT_EQ(lenient_json::depth_of(nlohmann::ordered_json(5)), 0u);
+    EXPECT_EQ(lenient_json::depth_of(nlohmann::ordered_json::array()), 1u);
+    EXPECT_EQ(lenient_json::depth_of(nlohmann::ordered_json::parse(R"({"a":[1,{"b":[[]]}],"c":{}})")), 5u);
+    // A value far deeper than any reader accepts, built without a parser.
+    nlohmann::ordered_json deep = nlohmann::ordered_json::array();
+    nlohmann::ordered_json* innermost = &deep;
+    for (int i = 0; i < 200000; ++i) {
+        innermost->push_back(nlohmann::ordered_json::array());
+        innermost = &innermost->back();
+    }
+    EXPECT_EQ(lenient_json::depth_of(deep), 200001u);
 }
 
 TEST(LenientJsonTest, InvalidUtf8IsReplacedNotPassedOn)
