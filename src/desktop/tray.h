@@ -84,6 +84,9 @@ private:
     GVariant* tooltip_value() const;
     void warn_once(const std::string& text);
 
+    // The name owner, the watcher watch and the item object call back with a plain pointer to
+    // the tray: the destructor ends all three first, and none calls back after that. The one
+    // asynchronous call (the registration) holds a weak pointer instead.
     shell::Application& m_app;
     std::string m_bus_name;
     std::string m_tooltip;

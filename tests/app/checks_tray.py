@@ -74,6 +74,7 @@ def quit_ends_the_process(checks, desktop, service, driver_pid):
     while time.time() < deadline and not all(_is_zombie(pid) for pid in apps):
         time.sleep(0.1)
     left = [pid for pid in apps if not _is_zombie(pid)]
+    # The process may end before its answer to the click leaves it, so only the ending counts.
     checks.check("choosing 退出 in the tray menu ends the application",
-                 bool(apps) and done is not None and done.get("ok") and not left, (apps, done, left))
+                 bool(apps) and done is not None and not left, (apps, done, left))
 
