@@ -43,8 +43,9 @@ struct NotificationCapabilities {
 // action and the handler is called with the notification's id when the user clicks it. Only the
 // ids that this notifier's own Notify calls returned count, and only when the server that returned
 // them sends the click; an id is forgotten when the server reports it closed. The Notify replies
-// and the server's signals are handled on the default main context (the GTK main loop), so the
-// handler runs on the main thread.
+// and the server's signals are handled on the main context of the thread that calls notify, which
+// for a worker thread without one of its own is the default main context (the GTK main loop): the
+// handler then runs on the main thread.
 class DesktopNotifier : public Notifier {
 public:
     using ClickHandler = std::function<void(std::uint32_t id)>;
