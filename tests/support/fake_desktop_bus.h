@@ -118,13 +118,14 @@ public:
     }
 
     // The user clicks notification `id` (the action `key`): the server reports the action, then
-    // closes the notification, as servers do. Any thread.
-    void click_notification(std::uint32_t id, const std::string& key = "default")
+    // closes the notification, as servers do; to every listener, or only to the bus name
+    // `destination`, which receives it whatever its match rules say. Any thread.
+    void click_notification(std::uint32_t id, const std::string& key = "default", const char* destination = nullptr)
     {
-        g_dbus_connection_emit_signal(m_bus, nullptr, "/org/freedesktop/Notifications",
+        g_dbus_connection_emit_signal(m_bus, destination, "/org/freedesktop/Notifications",
                                       "org.freedesktop.Notifications", "ActionInvoked",
                                       g_variant_new("(us)", id, key.c_str()), nullptr);
-        g_dbus_connection_emit_signal(m_bus, nullptr, "/org/freedesktop/Notifications",
+        g_dbus_connection_emit_signal(m_bus, destination, "/org/freedesktop/Notifications",
                                       "org.freedesktop.Notifications", "NotificationClosed",
                                       g_variant_new("(uu)", id, 2u), nullptr);
         g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);

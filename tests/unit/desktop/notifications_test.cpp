@@ -82,14 +82,20 @@ TEST(DesktopNotifier, ClicksFromAnotherPeerThanTheServerAreIgnored)
         GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
     testing::FakeDesktopBus daemon({.notifications = true, .body_markup = false, .actions = true});
     ASSERT_TRUE(daemon.ready());
-    // A second client on the bus that does not own the service name sends the same signal.
+    // A second client on the bus that does not own the service name sends the same signal, once
+    // to everyone and once straight to the notifier's connection, past the bus's sender filter.
     testing::FakeDesktopBus impostor({.notifications = false});
     std::vector<std::uint32_t> clicked;
     DesktopNotifier notifier([&](std::uint32_t id) { clicked.push_back(id); });
     notifier.notify("⚽ 开赛提醒", "墨西哥 vs 南非");
     ASSERT_TRUE(daemon.wait_for_notifications(1));
     const std::uint32_t id = daemon.notifications()[0].id;
+    GDBusConnection* own = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    ASSERT_NE(own, nullptr);
+    const std::string own_name = g_dbus_connection_get_unique_name(own);
+    g_object_unref(own);
     impostor.click_notification(id);
+    impostor.click_notification(id, "default", own_name.c_str());
     daemon.click_notification(id);
     ASSERT_TRUE(spin_until([&] { return !clicked.empty(); }, 5s));
     spin_until([] { return false; }, 200ms);
