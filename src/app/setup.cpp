@@ -49,7 +49,7 @@ void setup_app(shell::Application& app)
     app.keep_alive(tray);
     LOG_INFO(log::kTargetLib, "系统托盘初始化完成");
 
-    start_reminder_service(app);
+    start_reminder_service(app, [&app](std::uint32_t id) { on_notification_clicked(app, id); });
 
     // A shortcut taken by another program is logged and start-up goes on without it.
     auto shortcut = std::make_shared<GlobalShortcut>();

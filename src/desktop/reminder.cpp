@@ -133,9 +133,9 @@ void ReminderTask::run_pass()
     }
 }
 
-void start_reminder_service(AppHandle& app)
+void start_reminder_service(AppHandle& app, std::function<void(std::uint32_t id)> on_click)
 {
-    auto notifier = std::make_shared<DesktopNotifier>();
+    auto notifier = std::make_shared<DesktopNotifier>(std::move(on_click));
     SettingReader read = [&app](const std::string& key) { return get_config_value(app.state(), key); };
     auto task = std::make_shared<ReminderTask>(app, *notifier, std::move(read), system_clock_now);
     start_interval_loop(app.worker_pool(), kReminderPeriod, [task, notifier] { task->run_pass(); });

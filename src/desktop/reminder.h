@@ -70,6 +70,8 @@ private:
 
 // Starts the 60-second reminder loop on the worker pool (first pass at once) and returns. The
 // settings come from the configuration store, the notifications go to the session bus.
-void start_reminder_service(AppHandle& app);
+// `on_click` runs on the main thread when the user clicks one of the reminders (on servers that
+// support actions); it receives the notification's id.
+void start_reminder_service(AppHandle& app, std::function<void(std::uint32_t id)> on_click = {});
 
 } // namespace terrace

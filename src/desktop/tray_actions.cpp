@@ -38,6 +38,18 @@ TrayTexts tray_texts(const std::optional<Overview>& overview)
     return texts;
 }
 
+std::string dbusmenu_label(std::string_view text)
+{
+    std::string label;
+    label.reserve(text.size());
+    for (char c : text) {
+        if (c == '_')
+            label += '_';
+        label += c;
+    }
+    return label;
+}
+
 TrayTexts tray_update_pass(AppHandle& app, std::chrono::system_clock::time_point now)
 {
     std::optional<Overview> overview;

@@ -31,6 +31,10 @@ struct TrayTexts {
 // match (earlier kickoff first) in the tooltip and the item, else the next match in the tooltip.
 TrayTexts tray_texts(const std::optional<Overview>& overview);
 
+// A menu text as dbusmenu hosts must receive it: they read an underscore as the access-key mark,
+// so a literal one is doubled.
+std::string dbusmenu_label(std::string_view text);
+
 // One updater pass: builds the overview at `now`; any failure is dropped and counts as no overview.
 TrayTexts tray_update_pass(AppHandle& app, std::chrono::system_clock::time_point now);
 

@@ -93,6 +93,18 @@ void Application::emit(const std::string& event, const nlohmann::json& payload)
         post_to_main_thread(std::move(deliver));
 }
 
+void Application::emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload)
+{
+    auto deliver = [this, label, script = emit_script(event, payload)] {
+        if (Window* window = find_window(label))
+            window->evaluate(script);
+    };
+    if (on_main_thread())
+        deliver();
+    else
+        post_to_main_thread(std::move(deliver));
+}
+
 void Application::post_to_main(std::function<void()> work) { post_to_main_thread(std::move(work)); }
 
 void Application::spawn(std::function<void()> work) { m_pool.spawn(std::move(work)); }

@@ -62,6 +62,8 @@ public:
     // AppHandle
     AppState& state() override;
     void emit(const std::string& event, const nlohmann::json& payload) override;
+    // Emits to the page of the window `label` only (nothing when there is none). Any thread.
+    void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload);
     void post_to_main(std::function<void()> work) override;
     void spawn(std::function<void()> work) override;
     WorkerPool& worker_pool() override { return m_pool; }

@@ -42,6 +42,7 @@ import checks_recovery  # noqa: E402
 import checks_readers  # noqa: E402
 import checks_shell  # noqa: E402
 import checks_update  # noqa: E402
+import checks_tray  # noqa: E402
 import standin  # noqa: E402
 from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
 
@@ -74,6 +75,8 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
         session = Session(driver, binary)
         try:
             checks.guarded("the tray check", checks_desktop.tray_registers, checks, desktop, mark)
+            tray = checks_tray.item_service(desktop, mark)
+            checks.guarded("the tray host checks", checks_tray.host_reads_the_tray, checks, desktop, tray)
             checks.guarded("the channel checks", checks_shell.channel, checks, session)
             token = None
 
@@ -95,6 +98,8 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
             checks.guarded("the close check", checks_shell.close_hides, checks, session, driver.process.pid)
             checks.guarded("the shortcut check with a live match", checks_desktop.shortcut_shows_and_routes,
                            checks, session, home, "/scores", "a live match")
+            checks.guarded("the tray click check with a live match", checks_tray.activate_shows_and_routes,
+                           checks, session, desktop, tray, "/scores", "a live match")
             session.script("window.localStorage.setItem('spoiler_free', 'true');")
             time.sleep(2)   # web storage reaches the disk shortly after it is written
         finally:
@@ -110,6 +115,8 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
         try:
             checks.guarded("the reminder checks", checks_desktop.reminder_at_start, checks, desktop, mark,
                            started, reminder_body)
+            checks.guarded("the reminder click check", checks_tray.reminder_click_shows_scores, checks, session,
+                           desktop, mark)
             checks.guarded("the cached schedule checks", checks_data.cached_schedule, checks, session, home,
                            standin.LIVE_MATCH)
             checks.check("the restart sends nothing to the stand-in", len(stand_in.seen()) == served_before,
@@ -146,6 +153,7 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
     driver = None
     try:
         driver = Driver(webdriver, env, ledger)
+        mark = desktop.mark()
         session = Session(driver, binary)
         try:
             checks.guarded("the damaged database checks", checks_recovery.database_set_aside, checks, session, home)
@@ -157,6 +165,11 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
             checks.guarded("the update check without a key", checks_update.unkeyed_build_says_so, checks, session)
             checks.guarded("the shortcut check without a live match", checks_desktop.shortcut_shows_and_routes,
                            checks, session, home, "/schedule", "no live match")
+            tray = checks_tray.item_service(desktop, mark)
+            checks.guarded("the tray click check without a live match", checks_tray.activate_shows_and_routes,
+                           checks, session, desktop, tray, "/overview", "no live match")
+            checks.guarded("the tray quit check", checks_tray.quit_ends_the_process, checks, desktop, tray,
+                           driver.process.pid)
         finally:
             session.close()
     finally:

@@ -65,6 +65,19 @@ class FakeDesktop:
                     return found
                 self.changed.wait(left)
 
+    def command(self, what, timeout=10.0, **fields):
+        """Has the fake desktop act as the user (see fake_desktop_daemon.cpp) and returns its
+        "done" answer, or None at the timeout."""
+        with self.lock:
+            self.sequence = getattr(self, "sequence", 0) + 1
+            seq = self.sequence
+            mark = len(self.events)
+        line = json.dumps({"seq": seq, "do": what, **fields}) + "\n"
+        self.process.stdin.write(line.encode())
+        self.process.stdin.flush()
+        found = self.wait_for(lambda e: e["event"] == "done" and e.get("seq") == seq, mark, timeout)
+        return found[0] if found else None
+
     def stop(self):
         try:
             self.process.stdin.close()

@@ -1,113 +1,35 @@
-// The desktop pieces on a real X display (Xvfb) and a private session bus: the ticker window read
-// back with xprop, the global shortcut pressed with xdotool, and the tray registered with a
-// stand-in StatusNotifierWatcher.
+// The desktop pieces on a real X display (Xvfb): the ticker window read back with xprop and the
+// global shortcut pressed with xdotool.
 
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <future>
-#include <sstream>
 #include <string>
 #include <csignal>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
-#include <libayatana-appindicator/app-indicator.h>
 
 #include "base/app_error.h"
-#include "fake_desktop_bus.h"
 #include "base/logger.h"
-#include "store/schema.h"
-#include "match_fixture.h"
-#include "shell/application.h"
+#include "desktop_fixture.h"
 #include "desktop/shortcut.h"
 #include "desktop/ticker.h"
-#include "desktop/tray.h"
 #include "main_loop.h"
-#include "utc_time.h"
 
 namespace terrace {
 namespace {
 
 using namespace std::chrono_literals;
 
+using testing::DesktopTest;
+using testing::have_display;
+using testing::read_file;
+using testing::run_command;
 using testing::spin_until;
-
-std::string run_command(const std::string& command)
-{
-    std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[512];
-        while (std::size_t n = fread(buffer, 1, sizeof buffer, pipe))
-            out.append(buffer, n);
-        pclose(pipe);
-    }
-    return out;
-}
-
-std::string read_file(const std::filesystem::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool have_display()
-{
-    static const bool opened = gtk_init_check(nullptr, nullptr);
-    return opened;
-}
-
-// A shell application with the window `main` and the match tables, as after the setup step.
-class DesktopTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        if (!have_display())
-            GTEST_SKIP() << "no display: run the shell tests under xvfb-run";
-        shell::ShellOptions options;
-        options.data_dir = m_dir.path();
-        options.home_dir = m_dir.path();
-        options.executable = "/opt/terrace";
-        options.assets = [](std::string_view path) {
-            return ServedAsset{std::string(path), "text/html", "<!doctype html><title>t</title>"};
-        };
-        options.url_launcher = [](const std::string&) {};
-        options.exit_process = [this](int code) { m_exit_code = code; };
-        options.restart_process = [] {};
-        m_app = std::make_unique<shell::Application>(std::move(options));
-        auto connection = open_app_database(m_dir.path() / "app.db");
-        m_app->register_state(std::make_unique<AppState>(std::move(connection)));
-        shell::WindowOptions main;
-        main.label = "main";
-        main.title = "main";
-        m_app->open_window(main);
-    }
-
-    void TearDown() override { m_app.reset(); }
-
-    // Runs `work` on a worker thread while the main loop turns, as a page command would.
-    template <class Work>
-    auto from_worker(Work work)
-    {
-        auto result = std::async(std::launch::async, work);
-        EXPECT_TRUE(spin_until([&] { return result.wait_for(0s) == std::future_status::ready; }));
-        return result.get();
-    }
-
-    testing::TempDir m_dir;
-    std::unique_ptr<shell::Application> m_app;
-    int m_exit_code = -1;
-};
-
-bool visible(shell::Window* window) { return window && gtk_widget_get_visible(GTK_WIDGET(window->gtk_window())); }
+using testing::visible;
 
 TEST_F(DesktopTest, TickerIsCreatedThenHiddenThenShownWithItsWindowProperties)
 {
@@ -143,61 +65,6 @@ TEST_F(DesktopTest, TickerIsCreatedThenHiddenThenShownWithItsWindowProperties)
     EXPECT_TRUE(visible(ticker));
 }
 
-TEST_F(DesktopTest, TrayRegistersWithTheWatcherAndItsMenuLeadsToItsActions)
-{
-    if (!testing::have_session_bus())
-        GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
-    testing::FakeDesktopBus bus({.notifications = false, .body_markup = false, .status_notifier_watcher = true});
-    ASSERT_TRUE(bus.ready());
-
-    auto tray = Tray::create(*m_app);
-    EXPECT_TRUE(spin_until([&] { return !bus.registered_items().empty(); })) << "no StatusNotifierItem registered";
-    EXPECT_STREQ(app_indicator_get_id(tray->indicator()), "main-tray");
-    EXPECT_EQ(tray->tooltip(), "看台 Terrace");
-
-    // The icon file sits in a directory only this user can enter.
-    struct stat info {};
-    ASSERT_EQ(::stat(tray->icon_dir().c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_TRUE(std::filesystem::exists(tray->icon_dir() + "/terrace-tray.png"));
-
-    // The menu as built: labels, separators and enabled states in order.
-    std::vector<std::string> layout;
-    GList* children = gtk_container_get_children(GTK_CONTAINER(tray->menu()));
-    for (GList* node = children; node; node = node->next) {
-        GtkWidget* item = GTK_WIDGET(node->data);
-        if (GTK_IS_SEPARATOR_MENU_ITEM(item))
-            layout.push_back("---");
-        else
-            layout.push_back(std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(item))) +
-                             (gtk_widget_get_sensitive(item) ? "" : " (disabled)"));
-    }
-    g_list_free(children);
-    EXPECT_EQ(layout, (std::vector<std::string>{"（暂无进行中比赛） (disabled)", "---", "今日概览", "比分", "显示窗口",
-                                                "---", "退出"}));
-
-    // An updater pass with a live match.
-    m_app->state().db.with([](Connection& connection) {
-        testing::insert_match(connection, testing::MatchRow::at(1, testing::kicked_off_minutes_ago(30), "MEX", "RSA")
-                                              .scored(1, std::nullopt)
-                                              .with_status("LIVE"));
-    });
-    tray->apply(tray_update_pass(*m_app, std::chrono::system_clock::now()));
-    EXPECT_EQ(tray->tooltip(), "看台 Terrace · 进行中 墨西哥 1-0 南非");
-    EXPECT_EQ(std::string(gtk_menu_item_get_label(GTK_MENU_ITEM(tray->live_item()))), "🔴 正在直播  墨西哥 1-0 南非");
-    EXPECT_TRUE(gtk_widget_get_sensitive(tray->live_item()));
-
-    // "显示窗口" brings the hidden main window back; "退出" asks for exit status 0.
-    shell::Window* main = m_app->find_window("main");
-    main->act("hide");
-    ASSERT_FALSE(visible(main));
-    children = gtk_container_get_children(GTK_CONTAINER(tray->menu()));
-    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(children, 4)));
-    EXPECT_TRUE(visible(main));
-    gtk_menu_item_activate(GTK_MENU_ITEM(g_list_nth_data(children, 6)));
-    EXPECT_EQ(m_exit_code, 0);
-    g_list_free(children);
-}
 
 // The global shortcut is grabbed on the root window of the whole display, which other tests
 // running at the same time (the application itself, say) grab as well; each shortcut test

@@ -1,15 +1,19 @@
 #pragma once
 // Stand-ins for the desktop's services on the private session bus of a test run
-// (dbus-run-session): a notification daemon that records every Notify call, and a
-// StatusNotifierWatcher that lets tray icons register. They run on a thread of their own with
-// their own main context and their own bus connection, so the code under test reaches them
-// exactly as it would reach the real ones.
+// (dbus-run-session): a notification daemon that records every Notify call and can report a click
+// on a notification, and a StatusNotifierWatcher that lets tray icons register, with the calls a
+// tray host makes on an item and its dbusmenu. They run on a thread of their own with their own
+// main context and their own bus connection, so the code under test reaches them exactly as it
+// would reach the real ones.
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstdint>
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -28,6 +32,25 @@ struct RecordedNotification {
     std::string app_name;
     std::string summary;
     std::string body;
+    std::vector<std::string> actions;   // key, label, key, label, ...
+    std::uint32_t id = 0;               // what Notify returned
+};
+
+struct VariantUnref {
+    void operator()(GVariant* value) const
+    {
+        if (value)
+            g_variant_unref(value);
+    }
+};
+using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
+
+// One entry of a dbusmenu layout: its id and properties, its children in order.
+struct MenuEntry {
+    std::int32_t id = 0;
+    std::string label;
+    std::string type;
+    bool enabled = true;
 };
 
 class FakeDesktopBus {
@@ -36,6 +59,7 @@ public:
         bool notifications = true;
         bool body_markup = true;        // advertised in GetCapabilities
         bool status_notifier_watcher = false;
+        bool actions = false;           // advertised in GetCapabilities
     };
 
     explicit FakeDesktopBus(Options options) : m_options(options)
@@ -81,6 +105,110 @@ public:
         return m_changed.wait_for(lock, timeout, [&] { return m_items.size() >= count; });
     }
 
+    // Names of the tray item signals (NewToolTip, ...) received so far, in order.
+    std::vector<std::string> item_signals()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_item_signals;
+    }
+    bool wait_for_item_signals(std::size_t count, std::chrono::milliseconds timeout = std::chrono::seconds(10))
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, timeout, [&] { return m_item_signals.size() >= count; });
+    }
+
+    // The user clicks notification `id` (the action `key`): the server reports the action, then
+    // closes the notification, as servers do; to every listener, or only to the bus name
+    // `destination`, which receives it whatever its match rules say. Any thread.
+    void click_notification(std::uint32_t id, const std::string& key = "default", const char* destination = nullptr)
+    {
+        g_dbus_connection_emit_signal(m_bus, destination, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "ActionInvoked",
+                                      g_variant_new("(us)", id, key.c_str()), nullptr);
+        g_dbus_connection_emit_signal(m_bus, destination, "/org/freedesktop/Notifications",
+                                      "org.freedesktop.Notifications", "NotificationClosed",
+                                      g_variant_new("(uu)", id, 2u), nullptr);
+        g_dbus_connection_flush_sync(m_bus, nullptr, nullptr);
+    }
+
+    // A blocking call from this stand-in's own connection, as a tray host makes it; the answer, or
+    // null with the error text in `error`. Never from the thread that serves the callee.
+    VariantPtr call(const std::string& destination, const std::string& path, const std::string& interface,
+                    const std::string& method, GVariant* parameters, std::string* error = nullptr)
+    {
+        GError* raw = nullptr;
+        GVariant* reply = g_dbus_connection_call_sync(m_bus, destination.c_str(), path.c_str(), interface.c_str(),
+                                                      method.c_str(), parameters, nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                                      5000, nullptr, &raw);
+        if (raw) {
+            if (error)
+                *error = raw->message;
+            g_error_free(raw);
+        }
+        return VariantPtr(reply);
+    }
+
+    // One property of a tray item, unboxed.
+    VariantPtr item_property(const std::string& service, const std::string& name)
+    {
+        auto reply = call(service, "/StatusNotifierItem", "org.freedesktop.DBus.Properties", "Get",
+                          g_variant_new("(ss)", "org.kde.StatusNotifierItem", name.c_str()));
+        if (!reply)
+            return nullptr;
+        GVariant* boxed = nullptr;
+        g_variant_get(reply.get(), "(v)", &boxed);
+        return VariantPtr(boxed);
+    }
+
+    // The top level of the item's menu as GetLayout returns it; nothing on failure.
+    std::optional<std::vector<MenuEntry>> menu_layout(const std::string& service, const std::string& menu_path)
+    {
+        auto reply = call(service, menu_path, "com.canonical.dbusmenu", "GetLayout",
+                          g_variant_new("(ii@as)", 0, 1, g_variant_new_strv(nullptr, 0)));
+        if (!reply)
+            return std::nullopt;
+        std::vector<MenuEntry> entries;
+        guint revision = 0;
+        GVariant* root = nullptr;
+        g_variant_get(reply.get(), "(u@(ia{sv}av))", &revision, &root);
+        VariantPtr root_owner(root);
+        GVariant* children = g_variant_get_child_value(root, 2);
+        VariantPtr children_owner(children);
+        for (gsize i = 0; i < g_variant_n_children(children); ++i) {
+            VariantPtr boxed(g_variant_get_child_value(children, i));
+            VariantPtr child(g_variant_get_variant(boxed.get()));
+            MenuEntry entry;
+            GVariant* properties = nullptr;
+            GVariant* grandchildren = nullptr;
+            g_variant_get(child.get(), "(i@a{sv}@av)", &entry.id, &properties, &grandchildren);
+            VariantPtr properties_owner(properties);
+            VariantPtr grandchildren_owner(grandchildren);
+            const gchar* text = nullptr;
+            if (g_variant_lookup(properties, "label", "&s", &text))
+                entry.label = text;
+            if (g_variant_lookup(properties, "type", "&s", &text))
+                entry.type = text;
+            gboolean enabled = TRUE;
+            if (g_variant_lookup(properties, "enabled", "b", &enabled))
+                entry.enabled = enabled;
+            entries.push_back(entry);
+        }
+        return entries;
+    }
+
+    // Clicks the menu entry with `label`, as a host does; false when there is none or the call fails.
+    bool click_menu_entry(const std::string& service, const std::string& menu_path, const std::string& label)
+    {
+        const auto layout = menu_layout(service, menu_path);
+        if (!layout)
+            return false;
+        for (const MenuEntry& entry : *layout)
+            if (entry.label == label)
+                return call(service, menu_path, "com.canonical.dbusmenu", "Event",
+                            g_variant_new("(isvu)", entry.id, "clicked", g_variant_new_int32(0), 0u)) != nullptr;
+        return false;
+    }
+
 private:
     static constexpr const char* kNotificationsXml =
         "<node><interface name='org.freedesktop.Notifications'>"
@@ -89,6 +217,9 @@ private:
         "<arg type='s' direction='in'/><arg type='s' direction='in'/><arg type='s' direction='in'/>"
         "<arg type='as' direction='in'/><arg type='a{sv}' direction='in'/><arg type='i' direction='in'/>"
         "<arg type='u' direction='out'/></method>"
+        "<method name='CloseNotification'><arg type='u' direction='in'/></method>"
+        "<signal name='ActionInvoked'><arg type='u'/><arg type='s'/></signal>"
+        "<signal name='NotificationClosed'><arg type='u'/><arg type='u'/></signal>"
         "<method name='GetServerInformation'><arg type='s' direction='out'/><arg type='s' direction='out'/>"
         "<arg type='s' direction='out'/><arg type='s' direction='out'/></method>"
         "</interface></node>";
@@ -118,7 +249,21 @@ private:
         g_clear_error(&error);
         std::vector<guint> owners;
         std::vector<guint> objects;
+        m_bus = bus;
+        guint item_signals = 0;
         if (bus) {
+            item_signals = g_dbus_connection_signal_subscribe(
+                bus, nullptr, "org.kde.StatusNotifierItem", nullptr, nullptr, nullptr, G_DBUS_SIGNAL_FLAGS_NONE,
+                [](GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal, GVariant*,
+                   gpointer self) {
+                    auto* fake = static_cast<FakeDesktopBus*>(self);
+                    {
+                        std::lock_guard lock(fake->m_mutex);
+                        fake->m_item_signals.push_back(signal);
+                    }
+                    fake->m_changed.notify_all();
+                },
+                this, nullptr);
             if (m_options.notifications)
                 serve(bus, kNotificationsXml, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
                       owners, objects);
@@ -139,6 +284,7 @@ private:
         for (guint id : objects)
             g_dbus_connection_unregister_object(bus, id);
         if (bus) {
+            g_dbus_connection_signal_unsubscribe(bus, item_signals);
             g_dbus_connection_flush_sync(bus, nullptr, nullptr);
             g_object_unref(bus);
         }
@@ -175,19 +321,30 @@ private:
             g_variant_builder_add(&caps, "s", "body");
             if (self->m_options.body_markup)
                 g_variant_builder_add(&caps, "s", "body-markup");
+            if (self->m_options.actions)
+                g_variant_builder_add(&caps, "s", "actions");
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &caps));
         } else if (name == "Notify") {
             const gchar* app = nullptr;
             const gchar* summary = nullptr;
             const gchar* body = nullptr;
-            g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, nullptr, &summary, &body, nullptr,
+            GVariant* actions = nullptr;
+            g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, nullptr, &summary, &body, &actions,
                           nullptr, nullptr);
+            RecordedNotification recorded{app, summary, body, {}, ++self->m_last_id};
+            gsize count = 0;
+            const gchar** keys = g_variant_get_strv(actions, &count);
+            recorded.actions.assign(keys, keys + count);
+            g_free(keys);
+            g_variant_unref(actions);
+            // The reply is queued before the test learns of the call, so a click the test sends
+            // next reaches the client after the id.
+            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", recorded.id));
             {
                 std::lock_guard lock(self->m_mutex);
-                self->m_notifications.push_back({app, summary, body});
+                self->m_notifications.push_back(recorded);
             }
             self->m_changed.notify_all();
-            g_dbus_method_invocation_return_value(invocation, g_variant_new("(u)", 1u));
         } else if (name == "GetServerInformation") {
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(ssss)", "fake", "terrace", "1", "1.2"));
         } else if (name == "RegisterStatusNotifierItem") {
@@ -228,6 +385,8 @@ private:
     std::thread m_thread;
     GMainContext* m_context = nullptr;
     GMainLoop* m_loop = nullptr;
+    GDBusConnection* m_bus = nullptr;
+    std::uint32_t m_last_id = 0;   // the service thread's alone
     int m_wanted = 0;
     std::atomic<int> m_owned{0};
     std::atomic<int> m_refused{0};
@@ -236,6 +395,7 @@ private:
     bool m_ready = false;
     std::vector<RecordedNotification> m_notifications;
     std::vector<std::string> m_items;
+    std::vector<std::string> m_item_signals;
 };
 
 } // namespace terrace::testing

@@ -190,5 +190,23 @@ TEST(HasLiveMatch, FollowsTheOverviewsRuleForStaleLiveRows)
     }
 }
 
+TEST(DbusmenuLabel, DoublesUnderscoresSoHostsShowThemAndTakeNoAccessKey)
+{
+    struct Case {
+        const char* text;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"退出", "退出"},
+        {"🔴 正在直播  A_B 1-0 C", "🔴 正在直播  A__B 1-0 C"},
+        {"_x__", "__x____"},
+        {"", ""},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(dbusmenu_label(row.text), row.label);
+    }
+}
+
 } // namespace
 } // namespace terrace

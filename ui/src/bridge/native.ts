@@ -122,6 +122,21 @@ export const opener = {
   openUrl: (url: string) => invoke<null>('shell:opener.open_url', { url }),
 };
 
+/** A click on one of the program's desktop notifications, as the shell reports it. */
+export interface NotificationAction {
+  id: number;
+  action: string;
+}
+
+export const notifications = {
+  /**
+   * Listens for clicks on the program's desktop notifications. Only the main
+   * window's page hears them; the core has already brought that window forward.
+   */
+  onAction: (cb: (action: NotificationAction) => void) =>
+    listen<NotificationAction>('shell:notification.actionPerformed', (e) => cb(e.payload)),
+};
+
 export const processControl = {
   exit: (code = 0) => invoke<never>('shell:process.exit', { code }),
   restart: () => invoke<never>('shell:process.restart', {}),

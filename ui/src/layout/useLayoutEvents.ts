@@ -2,7 +2,7 @@ import { useEffect } from 'react';
 import { createElement } from 'react';
 import { Button, notification } from 'antd';
 import { useNavigate } from 'react-router';
-import { listen, type Unlisten } from '../bridge/native';
+import { currentWindow, listen, notifications, type Unlisten } from '../bridge/native';
 import { scheduleApi } from '../api/commands';
 
 const SCHEDULE_ERROR_KEY = 'schedule-error';
@@ -35,18 +35,28 @@ export function useLayoutEvents(): void {
   useEffect(() => {
     let mounted = true;
     const stops: Unlisten[] = [];
-    const register = (event: string, cb: (payload: unknown) => void) => {
-      listen(event, (e) => cb(e.payload)).then(
+    const keep = (listening: Promise<Unlisten>) =>
+      listening.then(
         (stop) => (mounted ? stops.push(stop) : stop()),
         () => {},
       );
-    };
+    const register = (event: string, cb: (payload: unknown) => void) => keep(listen(event, (e) => cb(e.payload)));
 
     register('tray-navigate', (payload) => {
       if (typeof payload === 'string') navigate(payload);
     });
     register('schedule-error', showScheduleError);
     register('schedule-ready', () => notification.destroy(SCHEDULE_ERROR_KEY));
+    // A click on a kickoff reminder. This page is not granted these three window
+    // operations, so they are refused; the core brings the window forward itself.
+    keep(
+      notifications.onAction(() => {
+        currentWindow.unminimize().catch(() => {});
+        currentWindow.show().catch(() => {});
+        currentWindow.setFocus().catch(() => {});
+        navigate('/scores');
+      }),
+    );
 
     return () => {
       mounted = false;

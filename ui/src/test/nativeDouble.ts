@@ -3,7 +3,7 @@
  * events are emitted by the test, and every call is recorded.
  */
 import { vi } from 'vitest';
-import type { NativeEvent, SettingsFile, Unlisten, UpdateProgress } from '../bridge/native';
+import type { NativeEvent, NotificationAction, SettingsFile, Unlisten, UpdateProgress } from '../bridge/native';
 
 type Handler = (args: Record<string, unknown>) => unknown;
 type Listener = (e: NativeEvent) => void;
@@ -112,4 +112,9 @@ export const autostart = {
   enable: () => invoke('shell:autostart.enable'),
   disable: () => invoke('shell:autostart.disable'),
   isEnabled: () => invoke<boolean>('shell:autostart.is_enabled'),
+};
+
+export const notifications = {
+  onAction: (cb: (action: NotificationAction) => void) =>
+    listen<NotificationAction>('shell:notification.actionPerformed', (e) => cb(e.payload)),
 };
