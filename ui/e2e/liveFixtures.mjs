@@ -27,6 +27,21 @@ export const POSTPONED = {
   venue: 'Gillette Stadium',
 };
 
+/** Kicked off four hours before the suite's start clock and still stored live: its refresh stopped. */
+export const STALE = {
+  ...base,
+  id: 8,
+  utcKickoff: '2026-06-11T16:00:00Z',
+  beijingKickoff: '2026-06-12 00:00',
+  group: 'J',
+  home: 'ARG',
+  away: 'BRA',
+  homeScore: 2,
+  awayScore: 2,
+  status: 'LIVE',
+  venue: 'Hard Rock Stadium',
+};
+
 export const LIVE_TEAMS = [...TEAMS, { code: 'BRA', nameZh: '巴西', nameEn: 'Brazil', group: 'C' }];
 
 /** Three live, one finished, the final, the next match and a postponed one. */

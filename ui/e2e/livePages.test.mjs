@@ -1,7 +1,7 @@
 import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { calls, emit, setAnswer, startSuite } from './harness.mjs';
-import { liveAnswers, NEXT, overview } from './liveFixtures.mjs';
+import { liveAnswers, NEXT, overview, SCHEDULE, STALE } from './liveFixtures.mjs';
 
 let suite;
 before(async () => (suite = await startSuite()));
@@ -78,6 +78,27 @@ describe('scores page', () => {
     await page.waitForFunction(() => window.__calls.filter((c) => c.cmd === 'get_schedule').length === 3);
     const order = await page.evaluate(() => window.__calls.map((c) => c.cmd).filter((c) => c === 'refresh_scores' || c === 'get_schedule'));
     assert.deepEqual(order, ['refresh_scores', 'get_schedule', 'refresh_scores', 'get_schedule', 'refresh_scores', 'get_schedule']);
+    await context.close();
+  });
+});
+
+describe('scores page with a row stored live long after kickoff', () => {
+  it('keeps it out of the live tab with its stored score, and drops the others once their 200 minutes are over', async () => {
+    const { page, context, errors } = await suite.open({ path: '/scores', answers: liveAnswers({ get_schedule: [...SCHEDULE, STALE] }) });
+    await page.getByRole('tab', { name: '全部 8' }).waitFor();
+    const tabs = async () => (await page.getByRole('tab').allInnerTexts()).map((s) => s.trim());
+    assert.deepEqual(await tabs(), ['全部 8', '进行中 3', '已结束 1', '未开始 2']);
+    const stale = page.getByTestId('score-cards').getByRole('button').filter({ hasText: 'Hard Rock Stadium' });
+    const card = (await stale.innerText()).replace(/\s+/g, ' ');
+    assert.match(card, /阿根廷 2 巴西 2/);
+    assert.doesNotMatch(card, /LIVE|完场|未开始/);
+    await page.getByRole('tab', { name: '进行中 3' }).click();
+    assert.equal(await stale.count(), 0);
+    // The three fixture matches kicked off at 2026-06-12T19:00Z; jump past their 200 minutes.
+    await page.clock.fastForward(Date.parse('2026-06-12T22:21:00Z') - (await page.evaluate(() => Date.now())));
+    await page.getByRole('tab', { name: '进行中 0' }).waitFor();
+    await page.getByText('该状态下暂无比赛').waitFor();
+    assert.deepEqual(errors, []);
     await context.close();
   });
 });

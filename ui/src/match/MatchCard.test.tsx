@@ -11,13 +11,15 @@ import { makeMatch } from '../test/fixtures';
 
 const NAMES: Record<string, string> = { MEX: '墨西哥', RSA: '南非' };
 const teamName = (code: string) => NAMES[code] ?? code;
+// The fixture's kickoff is 2026-06-12T19:00:00Z.
+const NOW = Date.parse('2026-06-12T20:00:00Z');
 const renderIn = (ui: ReactElement) => render(<ConfigProvider locale={zhCN}>{ui}</ConfigProvider>);
 
 beforeEach(() => useSpoilerStore.setState({ spoilerFree: false }));
 
 describe('MatchCard', () => {
   it('shows names, scores and status, and hides scores when spoiler-free mode turns on', () => {
-    renderIn(<MatchCard match={makeMatch({ status: 'FINISHED', homeScore: 2, awayScore: 1 })} teamName={teamName} />);
+    renderIn(<MatchCard match={makeMatch({ status: 'FINISHED', homeScore: 2, awayScore: 1 })} teamName={teamName} now={NOW} />);
     expect(screen.getByText('墨西哥')).toBeTruthy();
     expect(screen.getByText('南非').getAttribute('data-dimmed')).toBe('true');
     expect(screen.getByText('2')).toBeTruthy();
@@ -28,7 +30,7 @@ describe('MatchCard', () => {
   });
 
   it('is a plain block without a click handler', () => {
-    renderIn(<MatchCard match={makeMatch()} teamName={teamName} />);
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} now={NOW} />);
     expect(screen.queryByRole('button')).toBeNull();
     expect(screen.queryByText('AI 分析')).toBeNull();
   });
@@ -39,7 +41,7 @@ describe('MatchCard', () => {
     ['Space', (el: HTMLElement) => fireEvent.keyDown(el, { key: ' ' })],
   ])('opens the analysis on %s', (_label, act) => {
     const onClick = vi.fn();
-    renderIn(<MatchCard match={makeMatch()} teamName={teamName} onClick={onClick} />);
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} now={NOW} onClick={onClick} />);
     const card = screen.getByRole('button', { name: /墨西哥/ });
     expect(card.getAttribute('title')).toBe('查看 AI 分析');
     expect(card.tabIndex).toBe(0);
@@ -49,7 +51,7 @@ describe('MatchCard', () => {
 
   it('ignores other keys', () => {
     const onClick = vi.fn();
-    renderIn(<MatchCard match={makeMatch()} teamName={teamName} onClick={onClick} />);
+    renderIn(<MatchCard match={makeMatch()} teamName={teamName} now={NOW} onClick={onClick} />);
     fireEvent.keyDown(screen.getByRole('button'), { key: 'a' });
     expect(onClick).not.toHaveBeenCalled();
   });

@@ -10,6 +10,8 @@ const ROW_FLAG = { width: 28, height: 20 };
 interface Props {
   match: Match;
   teamName: (code: string) => string;
+  /** The page's clock (ms): a row stored live long past its kickoff is not shown as live. */
+  now: number;
   onClick?: () => void;
 }
 
@@ -31,10 +33,10 @@ function TeamRow({ code, name, view }: { code: string; name: string; view: SideV
   );
 }
 
-export function MatchCard({ match, teamName, onClick }: Props) {
+export function MatchCard({ match, teamName, now, onClick }: Props) {
   const spoilerFree = useSpoilerStore((s) => s.spoilerFree);
   const [hovered, setHovered] = useState(false);
-  const view = matchCardView(match, spoilerFree);
+  const view = matchCardView(match, spoilerFree, now);
   const interactive = onClick !== undefined;
 
   const borderColor =

@@ -6,6 +6,9 @@ import type { MatchStatus } from '../api/types';
 const GREEN = 'var(--wc-green)';
 const PRIMARY = 'var(--text-primary)';
 const MUTED = 'var(--text-muted)';
+// The fixture's kickoff is 2026-06-12T19:00:00Z.
+const DURING = Date.parse('2026-06-12T20:00:00Z');
+const DAY_AFTER = Date.parse('2026-06-13T19:00:00Z');
 
 describe('matchCardView scores', () => {
   it.each<[string, MatchStatus, number | null, number | null, boolean, string, [string, string, boolean], [string, string, boolean]]>([
@@ -19,7 +22,7 @@ describe('matchCardView scores', () => {
     ['postponed', 'POSTPONED', null, null, false, '未开始', ['—', MUTED, false], ['—', MUTED, false]],
     ['finished with one score missing', 'FINISHED', 2, null, false, '完场', ['2', PRIMARY, false], ['—', MUTED, false]],
   ])('%s', (_label, status, homeScore, awayScore, spoilerFree, statusText, home, away) => {
-    const view = matchCardView(makeMatch({ status, homeScore, awayScore }), spoilerFree);
+    const view = matchCardView(makeMatch({ status, homeScore, awayScore }), spoilerFree, DURING);
     expect(view.status.text).toBe(statusText);
     expect([view.home.score, view.home.scoreColor, view.home.dimmed]).toEqual(home);
     expect([view.away.score, view.away.scoreColor, view.away.dimmed]).toEqual(away);
@@ -35,6 +38,19 @@ describe('matchCardView top line', () => {
     ['no venue, no time: the date', { venue: '', beijingKickoff: '2026-06-13' }, 'A 组 · 2026-06-13'],
     ['nothing at all', { venue: '', beijingKickoff: '' }, 'A 组 · '],
   ])('%s', (_label, overrides, line) => {
-    expect(matchCardView(makeMatch(overrides), false).topLine).toBe(line);
+    expect(matchCardView(makeMatch(overrides), false, DURING).topLine).toBe(line);
+  });
+});
+
+describe('matchCardView of a row stored live', () => {
+  it.each<[string, number, boolean, boolean, string, [string, string, boolean]]>([
+    ['during the match: live', DURING, false, true, 'LIVE', ['2', GREEN, false]],
+    ['the day after: the stored score, no live mark', DAY_AFTER, false, false, '', ['2', GREEN, false]],
+    ['the day after, spoiler-free', DAY_AFTER, true, false, '', ['·', MUTED, false]],
+  ])('%s', (_label, now, spoilerFree, live, statusText, home) => {
+    const view = matchCardView(makeMatch({ status: 'LIVE', homeScore: 2, awayScore: 1 }), spoilerFree, now);
+    expect([view.live, view.finished, view.status.text]).toEqual([live, false, statusText]);
+    expect([view.home.score, view.home.scoreColor, view.home.dimmed]).toEqual(home);
+    expect(view.away.dimmed).toBe(false);
   });
 });

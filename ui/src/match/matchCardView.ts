@@ -1,4 +1,5 @@
 import type { Match } from '../api/types';
+import { isShownLive } from './shownLive';
 import { stageLabel } from './stages';
 
 export type Side = 'home' | 'away';
@@ -18,9 +19,15 @@ export interface MatchCardView {
   away: SideView;
 }
 
-/** What a match card shows, given the match and the spoiler-free mode. */
-export function matchCardView(match: Match, spoilerFree: boolean): MatchCardView {
-  const live = match.status === 'LIVE';
+/**
+ * What a match card shows, given the match, the spoiler-free mode and the time
+ * (ms) that decides whether a row stored live is still being played.
+ */
+export function matchCardView(match: Match, spoilerFree: boolean, nowMs: number): MatchCardView {
+  const live = isShownLive(match, nowMs);
+  // Stored live long after the longest match: its refresh stopped, so the
+  // stored score is shown without claiming the match is on or over.
+  const stale = match.status === 'LIVE' && !live;
   const finished = match.status === 'FINISHED';
   const space = match.beijingKickoff.indexOf(' ');
   const datePart = space < 0 ? match.beijingKickoff : match.beijingKickoff.slice(0, space);
@@ -30,7 +37,7 @@ export function matchCardView(match: Match, spoilerFree: boolean): MatchCardView
   const place = match.venue || timePart || datePart;
 
   const { homeScore: hs, awayScore: as } = match;
-  const decided = !spoilerFree && (live || finished) && hs != null && as != null && hs !== as;
+  const decided = !spoilerFree && (live || stale || finished) && hs != null && as != null && hs !== as;
   const homeWins = decided && hs! > as!;
   const awayWins = decided && as! > hs!;
 
@@ -50,7 +57,9 @@ export function matchCardView(match: Match, spoilerFree: boolean): MatchCardView
       ? { text: 'LIVE', color: 'var(--wc-red)' }
       : finished
         ? { text: '完场', color: 'var(--wc-gold)' }
-        : { text: '未开始', color: 'var(--text-secondary)' },
+        : stale
+          ? { text: '', color: 'var(--text-muted)' }
+          : { text: '未开始', color: 'var(--text-secondary)' },
     home: side(hs, homeWins, awayWins),
     away: side(as, awayWins, homeWins),
   };

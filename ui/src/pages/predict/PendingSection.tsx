@@ -2,6 +2,8 @@ import { Button, Card, Table } from 'antd';
 import { Hourglass, RefreshCw } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match, Prediction } from '../../api/types';
+import { isShownLive, LIVE_CLOCK_MS } from '../../match/shownLive';
+import { useNow } from '../../match/useNow';
 import { Chip } from './Chip';
 import { pickLabel } from './predictionRules';
 
@@ -36,6 +38,7 @@ function TokenNotice({ count }: { count: number }) {
 }
 
 export function PendingSection({ pending, predictions, overdueCount, hasToken, refreshing, onRefresh, teamName }: Props) {
+  const now = useNow(LIVE_CLOCK_MS);
   const title = (
     <span className="flex items-center">
       <Hourglass size={16} className="text-[var(--wc-info)]" />
@@ -76,7 +79,7 @@ export function PendingSection({ pending, predictions, overdueCount, hasToken, r
             title: '状态',
             key: 'status',
             render: (_, m) =>
-              m.status === 'LIVE' ? <Chip text="进行中" color="var(--wc-red)" /> : <Chip text="待揭晓" color="var(--text-muted)" />,
+              isShownLive(m, now) ? <Chip text="进行中" color="var(--wc-red)" /> : <Chip text="待揭晓" color="var(--text-muted)" />,
           },
         ]}
       />

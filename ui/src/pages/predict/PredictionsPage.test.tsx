@@ -236,6 +236,15 @@ describe('tables', () => {
     expect(revealedRows.map((r) => r.textContent)).toEqual(['阿根廷 vs 英格兰客胜平✗ 未中', '墨西哥 vs 南非主胜主胜✓ 猜中']);
   });
 
+  it('no longer calls a pick\'s match in play once it is stored live 200 minutes after kickoff', async () => {
+    // Match 3 kicked off at 23:00 UTC; 201 minutes later its row is still stored live.
+    vi.setSystemTime(Date.parse('2026-06-15T02:21:00Z'));
+    answerAll();
+    await renderLoaded();
+    const pendingRows = within(screen.getByTestId('pending-section')).getAllByRole('row').slice(1);
+    expect(pendingRows.map((r) => r.textContent)[1]).toBe('英格兰 vs 墨西哥平2026-06-15 07:00待揭晓');
+  });
+
   it('in spoiler-free mode hides the results but still shows the hit chips', async () => {
     useSpoilerStore.setState({ spoilerFree: true });
     answerAll();

@@ -2,6 +2,8 @@ import { useState } from 'react';
 import { Drawer, Tag } from 'antd';
 import { useNavigate } from 'react-router';
 import { MatchCard } from '../../match/MatchCard';
+import { LIVE_CLOCK_MS } from '../../match/shownLive';
+import { useNow } from '../../match/useNow';
 import { TeamFlag } from '../../match/TeamFlag';
 import { useFavoritesStore } from '../../stores/favoritesStore';
 import { EmptyNote } from './EmptyNote';
@@ -23,6 +25,7 @@ export function TeamDrawer({ opening, teamName, onClose }: Props) {
   const codes = useFavoritesStore((s) => s.codes);
   const toggle = useFavoritesStore((s) => s.toggle);
   const { matches, loading } = useTeamSchedule(opening);
+  const now = useNow(LIVE_CLOCK_MS);
   // Keep the last team on show while the drawer slides out.
   const [team, setTeam] = useState(opening?.team);
   if (opening && opening.team !== team) setTeam(opening.team);
@@ -55,6 +58,7 @@ export function TeamDrawer({ opening, teamName, onClose }: Props) {
               key={m.id}
               match={m}
               teamName={teamName}
+              now={now}
               onClick={() => navigate('/analysis', { state: { matchId: m.id } })}
             />
           ))}

@@ -5,7 +5,7 @@ import { errorMessage } from '../../../api/errors';
 import type { Match } from '../../../api/types';
 import { formatCountdown } from '../../../match/countdown';
 import { TeamFlag } from '../../../match/TeamFlag';
-import { useNow } from './useNow';
+import { useNow } from '../../../match/useNow';
 
 const FLAG = { width: 48, height: 32 };
 const CLOCK_MS = 1000;

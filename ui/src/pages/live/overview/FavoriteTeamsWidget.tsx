@@ -1,6 +1,8 @@
 import { useEffect } from 'react';
 import type { Match } from '../../../api/types';
+import { LIVE_CLOCK_MS } from '../../../match/shownLive';
 import { TeamFlag } from '../../../match/TeamFlag';
+import { useNow } from '../../../match/useNow';
 import { useFavoritesStore } from '../../../stores/favoritesStore';
 import { favoriteMatchLine, followedMatch } from './favoriteMatch';
 
@@ -15,6 +17,7 @@ interface Props {
 /** The followed teams, each with the match that matters for it right now. */
 export function FavoriteTeamsWidget({ matches, teamName, spoilerFree }: Props) {
   const codes = useFavoritesStore((s) => s.codes);
+  const now = useNow(LIVE_CLOCK_MS);
 
   useEffect(() => {
     void useFavoritesStore.getState().load();
@@ -27,13 +30,13 @@ export function FavoriteTeamsWidget({ matches, teamName, spoilerFree }: Props) {
   return (
     <ul className="m-0 flex list-none flex-col gap-2 p-0" data-testid="favorite-teams">
       {[...codes].map((code) => {
-        const m = followedMatch(code, matches);
+        const m = followedMatch(code, matches, now);
         return (
           <li key={code} className="flex items-center gap-2">
             <TeamFlag code={code} size={FLAG} />
             <span className="min-w-0 flex-1 truncate text-[var(--text-primary)]">{teamName(code)}</span>
             <span className="shrink-0 text-[12px] text-[var(--text-muted)]">
-              {m ? favoriteMatchLine(code, m, teamName, spoilerFree) : '—'}
+              {m ? favoriteMatchLine(code, m, teamName, spoilerFree, now) : '—'}
             </span>
           </li>
         );

@@ -117,6 +117,20 @@ describe('OverviewPage', () => {
     expect(rows.map((r) => r.textContent)).toEqual(['南非进行中 1-0 vs 墨西哥', '阿根廷04:01 vs 英格兰', 'XYZ—']);
   });
 
+  it('shows today\'s row still stored live hours after its kickoff with its score and no live mark', async () => {
+    // The core leaves such a row out of `live` but keeps it in `today`.
+    const stale = makeMatch({ id: 3, status: 'LIVE', homeScore: 2, awayScore: 2, utcKickoff: '2026-06-11T15:00:00Z', beijingKickoff: '2026-06-11 23:00', venue: '' });
+    answer({ overview: { live: [], today: [stale], nextMatch: NEXT }, schedule: [stale, NEXT], favorites: ['RSA'] });
+    renderPage(<OverviewPage />);
+    await flush();
+    const today = screen.getByTestId('today-section');
+    expect(today.textContent).toMatch(/墨西哥2南非2/);
+    expect(today.textContent).not.toContain('LIVE');
+    expect(screen.getByTestId('featured-match').textContent).not.toContain('进行中');
+    const rows = within(screen.getByTestId('favorite-teams')).getAllByRole('listitem');
+    expect(rows.map((r) => r.textContent)).toEqual(['南非23:00 2-2 vs 墨西哥']);
+  });
+
   it('reports a failed switch of the floating strip', async () => {
     const error = vi.spyOn(message, 'error').mockImplementation(() => (() => {}) as never);
     answer({ overview: { live: [], today: [], nextMatch: null } });

@@ -3,6 +3,8 @@ import { CalendarCheck, ChevronRight } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
+import { LIVE_CLOCK_MS } from '../../../match/shownLive';
+import { useNow } from '../../../match/useNow';
 import { EmptyState } from '../EmptyState';
 
 interface Props {
@@ -14,6 +16,7 @@ interface Props {
 /** Today's matches in Beijing time, with a way to the full schedule. */
 export function TodaySection({ today, teamName, onOpen }: Props) {
   const navigate = useNavigate();
+  const now = useNow(LIVE_CLOCK_MS);
   return (
     <section data-testid="today-section">
       <div className="mb-3 flex items-center">
@@ -29,7 +32,7 @@ export function TodaySection({ today, teamName, onOpen }: Props) {
       {today.length > 0 ? (
         <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-4">
           {today.map((m) => (
-            <MatchCard key={m.id} match={m} teamName={teamName} onClick={() => onOpen(m.id)} />
+            <MatchCard key={m.id} match={m} teamName={teamName} now={now} onClick={() => onOpen(m.id)} />
           ))}
         </div>
       ) : (

@@ -27,6 +27,8 @@ const count = () => screen.getByTestId('schedule-count').textContent;
 beforeEach(() => {
   native.reset();
   vi.useFakeTimers();
+  // An hour after the fixtures' kickoff, 2026-06-12T19:00:00Z.
+  vi.setSystemTime(new Date('2026-06-12T20:00:00Z'));
   useSpoilerStore.setState({ spoilerFree: false });
   native.handle('get_teams', () => TEAMS);
   native.handle('get_schedule', () => MATCHES);
@@ -41,6 +43,17 @@ describe('SchedulePage', () => {
     fireEvent.click(screen.getByRole('button', { name: /防剧透/ }));
     expect(useSpoilerStore.getState().spoilerFree).toBe(true);
     expect(scores()).toEqual(['03:00', '··', '03:00', 'VS']);
+  });
+
+  it('shows a row stored live long after its kickoff with its time and stored score, not as live', async () => {
+    native.handle('get_schedule', () => [makeMatch({ id: 9, status: 'LIVE', homeScore: 2, awayScore: 2, utcKickoff: '2026-06-11T19:00:00Z', beijingKickoff: '2026-06-12 03:00' })]);
+    renderPage(<SchedulePage />);
+    await flush();
+    const row = () => within(screen.getByTestId('schedule-table')).getAllByRole('row')[1] as HTMLTableRowElement;
+    expect(row().cells[0].textContent).toBe('03:002026-06-12');
+    expect(scores()).toEqual(['2 - 2']);
+    fireEvent.click(screen.getByRole('button', { name: /防剧透/ }));
+    expect(scores()).toEqual(['03:00']);
   });
 
   it('labels rows by group or stage and keeps a kickoff it cannot split', async () => {

@@ -1,4 +1,5 @@
 import type { Match } from '../../../api/types';
+import { isShownLive } from '../../../match/shownLive';
 import { stageLabel } from '../../../match/stages';
 import { TeamFlag } from '../../../match/TeamFlag';
 import { kickoffParts } from '../kickoff';
@@ -10,6 +11,8 @@ interface Props {
   match: Match;
   name: (code: string) => string;
   spoilerFree: boolean;
+  /** The clock (ms) that decides whether a row stored live is still being played. */
+  now: number;
 }
 
 function StageTag({ match }: { match: Match }) {
@@ -24,17 +27,21 @@ function StageTag({ match }: { match: Match }) {
   );
 }
 
-function ScoreCell({ match, time, spoilerFree }: { match: Match; time: string; spoilerFree: boolean }) {
-  const live = match.status === 'LIVE';
+function ScoreCell({ match, time, spoilerFree, live }: { match: Match; time: string; spoilerFree: boolean; live: boolean }) {
+  // A row stored live past the longest match shows its last stored score with
+  // no word under it: it is not on, and nothing says it is over.
+  const stale = match.status === 'LIVE' && !live;
   if (!spoilerFree && match.homeScore != null && match.awayScore != null) {
     return (
       <>
         <div className="font-score text-[15px] font-bold tabular-nums" style={{ color: live ? 'var(--wc-green)' : undefined }}>
           {match.homeScore} - {match.awayScore}
         </div>
-        <div className="text-[10px]" style={{ color: live ? 'var(--wc-red)' : 'var(--wc-gold)' }}>
-          {live ? 'LIVE' : '完场'}
-        </div>
+        {!stale && (
+          <div className="text-[10px]" style={{ color: live ? 'var(--wc-red)' : 'var(--wc-gold)' }}>
+            {live ? 'LIVE' : '完场'}
+          </div>
+        )}
       </>
     );
   }
@@ -43,9 +50,9 @@ function ScoreCell({ match, time, spoilerFree }: { match: Match; time: string; s
 }
 
 /** One match of the schedule table. */
-export function ScheduleRow({ match, name, spoilerFree }: Props) {
+export function ScheduleRow({ match, name, spoilerFree, now }: Props) {
   const { date, time } = kickoffParts(match.beijingKickoff);
-  const live = match.status === 'LIVE';
+  const live = isShownLive(match, now);
   return (
     <tr className="border-t border-[var(--border)] hover:bg-[var(--card-2)]">
       <td className="px-3 py-2">
@@ -69,7 +76,7 @@ export function ScheduleRow({ match, name, spoilerFree }: Props) {
         </span>
       </td>
       <td className="px-3 py-2 text-center" data-testid="schedule-score">
-        <ScoreCell match={match} time={time} spoilerFree={spoilerFree} />
+        <ScoreCell match={match} time={time} spoilerFree={spoilerFree} live={live} />
       </td>
       <td className="px-3 py-2">
         <span className="flex items-center gap-2">

@@ -1,4 +1,6 @@
 import type { Match } from '../../../api/types';
+import { LIVE_CLOCK_MS } from '../../../match/shownLive';
+import { useNow } from '../../../match/useNow';
 import { ScheduleRow } from './ScheduleRow';
 
 const COLUMNS: { title: string; align: 'left' | 'right' | 'center' }[] = [
@@ -18,6 +20,7 @@ interface Props {
 
 /** The schedule as a table that scrolls inside the page, its header row always in view. */
 export function ScheduleTable({ matches, name, spoilerFree }: Props) {
+  const now = useNow(LIVE_CLOCK_MS);
   return (
     <div className="max-h-[calc(100vh-16rem)] overflow-auto">
       <table className="w-full min-w-[720px] border-collapse text-[13px]" data-testid="schedule-table">
@@ -36,7 +39,7 @@ export function ScheduleTable({ matches, name, spoilerFree }: Props) {
         </thead>
         <tbody>
           {matches.map((m) => (
-            <ScheduleRow key={m.id} match={m} name={name} spoilerFree={spoilerFree} />
+            <ScheduleRow key={m.id} match={m} name={name} spoilerFree={spoilerFree} now={now} />
           ))}
         </tbody>
       </table>

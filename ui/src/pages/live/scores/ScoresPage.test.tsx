@@ -20,6 +20,8 @@ const shownVenues = () =>
 beforeEach(() => {
   native.reset();
   vi.useFakeTimers();
+  // An hour after the fixtures' kickoff, 2026-06-12T19:00:00Z.
+  vi.setSystemTime(new Date('2026-06-12T20:00:00Z'));
   useSpoilerStore.setState({ spoilerFree: false });
   native.handle('get_teams', () => []);
   native.handle('get_schedule', () => MATCHES);
@@ -82,6 +84,31 @@ describe('ScoresPage', () => {
     await act(() => vi.advanceTimersByTimeAsync(30_000));
     fireEvent.click(screen.getByRole('tab', { name: '已结束 0' }));
     expect(screen.getByText('该状态下暂无比赛')).toBeTruthy();
+  });
+
+  it('does not count or mark a row stored live long after its kickoff as live', async () => {
+    // Yesterday's match, still stored live with the last score its refresh wrote.
+    const stale = makeMatch({ id: 9, status: 'LIVE', homeScore: 2, awayScore: 2, venue: 'V9', utcKickoff: '2026-06-11T19:00:00Z' });
+    native.handle('refresh_scores', () => 0);
+    native.handle('get_schedule', () => [...MATCHES, stale]);
+    renderPage(<ScoresPage />);
+    await flush();
+    const card = () => screen.getAllByRole('button').find((b) => b.textContent?.includes('V9'))!;
+    expect(card().textContent).toMatch(/V9.*2.*2/);
+    expect(card().textContent).not.toMatch(/LIVE|完场|未开始/);
+    fireEvent.click(screen.getByRole('tab', { name: '进行中 1' }));
+    expect(shownVenues()).toEqual(['V1']);
+    for (const tab of ['已结束 1', '未开始 1']) {
+      fireEvent.click(screen.getByRole('tab', { name: tab }));
+      expect(shownVenues()).not.toContain('V9');
+    }
+    fireEvent.click(screen.getByRole('tab', { name: '全部 5' }));
+    expect(shownVenues()).toContain('V9');
+
+    // Left open, the page drops today's live match too once 200 minutes have passed.
+    await act(() => vi.advanceTimersByTimeAsync(150 * 60_000));
+    expect(screen.getByRole('tab', { name: '进行中 0' })).toBeTruthy();
+    expect(screen.queryByText('LIVE')).toBeNull();
   });
 
   it('opens the analysis of a clicked card', async () => {

@@ -2,6 +2,8 @@ import { useState } from 'react';
 import { scheduleApi, scoreApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
+import { LIVE_CLOCK_MS } from '../../../match/shownLive';
+import { useNow } from '../../../match/useNow';
 import { usePolling } from '../../../match/usePolling';
 import { useTeams } from '../../../match/useTeams';
 import { EmptyState } from '../EmptyState';
@@ -19,6 +21,8 @@ export function ScoresPage() {
   const [status, setStatus] = useState<StatusKey>('all');
   const { teamName } = useTeams();
   const openAnalysis = useOpenAnalysis();
+  // Tabs and cards judge live rows by the same moment.
+  const now = useNow(LIVE_CLOCK_MS);
 
   const polling = usePolling(
     async () => {
@@ -37,7 +41,7 @@ export function ScoresPage() {
     SCHEDULE_READY,
   );
 
-  const shown = matchesOfStatus(matches, status);
+  const shown = matchesOfStatus(matches, status, now);
   let body;
   if (loading && matches.length === 0) body = <Spinner />;
   else if (shown.length === 0) body = <EmptyState text="该状态下暂无比赛" />;
@@ -45,7 +49,7 @@ export function ScoresPage() {
     body = (
       <div className="grid grid-cols-1 gap-3 sm:grid-cols-2 lg:grid-cols-3" data-testid="score-cards">
         {shown.map((m) => (
-          <MatchCard key={m.id} match={m} teamName={teamName} onClick={() => openAnalysis(m.id)} />
+          <MatchCard key={m.id} match={m} teamName={teamName} now={now} onClick={() => openAnalysis(m.id)} />
         ))}
       </div>
     );
@@ -55,7 +59,7 @@ export function ScoresPage() {
     <div className="flex flex-col gap-4">
       <div className="flex items-center gap-2">
         <div className="min-w-0 flex-1">
-          <StatusTabBar tabs={statusTabs(matches)} selected={status} onSelect={setStatus} />
+          <StatusTabBar tabs={statusTabs(matches, now)} selected={status} onSelect={setStatus} />
         </div>
         <PageRefresh polling={polling} />
       </div>

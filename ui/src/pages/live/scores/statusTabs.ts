@@ -1,4 +1,5 @@
 import type { Match } from '../../../api/types';
+import { isShownLive } from '../../../match/shownLive';
 
 export type StatusKey = 'all' | 'LIVE' | 'FINISHED' | 'SCHEDULED';
 
@@ -7,9 +8,17 @@ export interface StatusTab {
   label: string;
 }
 
-/** The tabs with their counts; postponed matches are counted only under "all". */
-export function statusTabs(matches: Match[]): StatusTab[] {
-  const count = (status: StatusKey) => matches.filter((m) => m.status === status).length;
+/**
+ * Whether a match belongs under a tab at `nowMs`. The live tab holds only
+ * matches shown as live; a row stored live long after its kickoff is neither
+ * on nor known to be over, so like a postponed one it is listed only under "all".
+ */
+const inTab = (m: Match, key: StatusKey, nowMs: number): boolean =>
+  key === 'all' || (key === 'LIVE' ? isShownLive(m, nowMs) : m.status === key);
+
+/** The tabs with their counts at `nowMs`. */
+export function statusTabs(matches: Match[], nowMs: number): StatusTab[] {
+  const count = (key: StatusKey) => matches.filter((m) => inTab(m, key, nowMs)).length;
   return [
     { key: 'all', label: `全部 ${matches.length}` },
     { key: 'LIVE', label: `进行中 ${count('LIVE')}` },
@@ -18,5 +27,5 @@ export function statusTabs(matches: Match[]): StatusTab[] {
   ];
 }
 
-export const matchesOfStatus = (matches: Match[], key: StatusKey): Match[] =>
-  key === 'all' ? matches : matches.filter((m) => m.status === key);
+export const matchesOfStatus = (matches: Match[], key: StatusKey, nowMs: number): Match[] =>
+  matches.filter((m) => inTab(m, key, nowMs));
