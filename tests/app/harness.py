@@ -161,12 +161,21 @@ class Driver:
 
     def stop(self):
         self.note_children()
+        started = {pid: _start_time(pid) for pid in descendants_of(self.process.pid)}
         self.process.terminate()
         try:
             self.process.wait(10)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait(5)
+        # The application it started must be gone too before the next one starts: until it exits
+        # it holds the display's Ctrl+Alt+C grab, and the next start's grab would fail.
+        left = ProcessLedger()
+        left.known = {pid: when for pid, when in started.items() if when is not None}
+        deadline = time.time() + 10
+        while left.alive() and time.time() < deadline:
+            time.sleep(0.05)
+        left.end_all()
 
 
 class Session:
