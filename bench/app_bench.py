@@ -1,35 +1,130 @@
 #!/usr/bin/env python3
 """Figures of the real application under Xvfb (not a test; run by hand):
-start-up until the main page has rendered, command round trips measured inside the page for a
-small and a 40 KB answer, and the resident memory of the process with its WebKit processes.
+start-up until the main page has rendered, command round trips measured inside the page beside a
+bare reply handler that answers the same payload (bench/bare/bare_round_trip.cpp), and the
+resident memory of the process with its WebKit processes.
 
-usage: xvfb-run -a bench/app_bench.py build/terrace
+Round trips: for each command, the application's own answer is taken once; then, interleaved in
+one run, the bare window answers it from a fixed text and the application answers it for real,
+`--runs` times each (1000 calls a run, after 100 warm-up calls). Each figure is the mean time of
+one call in a run, measured in the page around the calls; printed are medians with min-max over
+the runs and the ratio of the medians.
+
+usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/app_bench.py build [--runs 9] [--calls 1000]
+       [--only-round-trips]
 """
 
+import argparse
+import json
 import os
 import shutil
+import statistics
+import subprocess
 import sys
 import tempfile
 import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "app"))
-from harness import Driver, ProcessLedger, Session, descendants_of  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
+import standin  # noqa: E402
+from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
 
-ROUND_TRIPS = """
-const done = arguments[arguments.length - 1];
-(async () => {
-  const name = "x".repeat(arguments[0]);
-  const times = [];
-  const begin = Date.now();
-  for (let i = 0; i < 1000; i++) {
-    const start = performance.now();
-    await window.__TERRACE__.invoke("greet", { name });
-    times.push(performance.now() - start);
-  }
-  times.sort((a, b) => a - b);
-  done([times[499], times[989], (Date.now() - begin) / 1000]);
-})();
+# The commands compared, as (label, command, arguments): a small answer without the database,
+# a small one and a large one from it.
+COMMANDS = (
+    ("greet (small, no database)", "greet", {"name": "x"}),
+    ("get_favorites (small)", "get_favorites", {}),
+    ("get_teams", "get_teams", {}),
+    ("get_schedule (104 matches)", "get_schedule", {}),
+)
+WARMUP = 100
+
+# The body of an async function: the same text runs in both pages. `invoke` is the application's
+# channel where it exists, else the bare page's equivalent.
+MEASURE = """
+const invoke = window.__TERRACE__ ? window.__TERRACE__.invoke : window.bareInvoke;
+for (let i = 0; i < warmup; i++) await invoke(cmd, args);
+const start = performance.now();
+for (let i = 0; i < calls; i++) await invoke(cmd, args);
+return (performance.now() - start) / calls;
 """
+
+
+def measure_body(cmd, args, calls):
+    return (f"const cmd = {json.dumps(cmd)}; const args = {json.dumps(args)}; "
+            f"const calls = {calls}; const warmup = {WARMUP};\n" + MEASURE)
+
+
+def terrace_run(session, cmd, args, calls):
+    script = ("const done = arguments[arguments.length - 1];\n(async () => {\n" + measure_body(cmd, args, calls)
+              + "\n})().then(done, (e) => done('error: ' + String(e)));")
+    value = session.driver.request("POST", f"/session/{session.id}/execute/async",
+                                   {"script": script, "args": []}, timeout=300)["value"]
+    if not isinstance(value, (int, float)):
+        raise RuntimeError(f"{cmd}: {value}")
+    return value
+
+
+def bare_run(bare, envelope_file, cmd, args, calls, env):
+    with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False) as f:
+        f.write(measure_body(cmd, args, calls))
+        script_file = f.name
+    try:
+        out = subprocess.run([bare, envelope_file, script_file], env=env, capture_output=True, text=True,
+                             timeout=300, check=True).stdout.strip().splitlines()
+    finally:
+        os.unlink(script_file)
+    value = json.loads(out[-1])
+    if not isinstance(value, (int, float)):
+        raise RuntimeError(f"bare {cmd}: {value}")
+    return value
+
+
+def summary(values):
+    return f"{statistics.median(values) * 1000:7.1f} us ({min(values) * 1000:.1f}-{max(values) * 1000:.1f})"
+
+
+def round_trips(session, build, env, runs, calls):
+    bare = os.path.join(build, "bench", "bare_round_trip")
+    # The stand-in's schedule is imported by the start-up preload; wait until it is there.
+    deadline = time.time() + 60
+    while len(session.value("get_schedule", {})) < 104:
+        if time.time() > deadline:
+            raise RuntimeError("the schedule never arrived")
+        time.sleep(0.5)
+    session.value("add_favorite", {"code": "MEX"})
+    session.value("add_favorite", {"code": "ARG"})
+
+    envelopes = {}
+    try:
+        for label, cmd, args in COMMANDS:
+            value = session.value(cmd, args)
+            text = '{"ok":true,"value":' + json.dumps(value, ensure_ascii=False, separators=(",", ":")) + "}"
+            with tempfile.NamedTemporaryFile("w", suffix=".json", delete=False, encoding="utf-8") as f:
+                f.write(text)
+                envelopes[cmd] = f.name
+            print(f"{label}: answer of {len(text.encode())} bytes", flush=True)
+        figures = {cmd: {"terrace": [], "bare": []} for _, cmd, _ in COMMANDS}
+        for run in range(runs):
+            for _, cmd, args in COMMANDS:
+                # Alternate which side goes first, so neither always runs on a warmer machine.
+                order = ("bare", "terrace") if run % 2 == 0 else ("terrace", "bare")
+                for side in order:
+                    if side == "bare":
+                        figures[cmd]["bare"].append(bare_run(bare, envelopes[cmd], cmd, args, calls, env))
+                    else:
+                        figures[cmd]["terrace"].append(terrace_run(session, cmd, args, calls))
+            print(f"run {run + 1}/{runs} done", flush=True)
+        print(f"\nround trips, mean per call over {calls} calls, median (min-max) of {runs} runs:")
+        print(f"{'command':30} {'terrace':28} {'bare handler':28} ratio (median of per-run ratios)")
+        for label, cmd, _ in COMMANDS:
+            t, b = figures[cmd]["terrace"], figures[cmd]["bare"]
+            ratio = statistics.median(t) / statistics.median(b)
+            per_run = statistics.median(x / y for x, y in zip(t, b))
+            print(f"{label:30} {summary(t):28} {summary(b):28} x{ratio:.2f} (x{per_run:.2f})")
+    finally:
+        for path in envelopes.values():
+            os.unlink(path)
 
 
 def rss_kib(pid):
@@ -41,38 +136,47 @@ def rss_kib(pid):
 
 
 def main():
-    binary = os.path.abspath(sys.argv[1])
-    home = tempfile.mkdtemp(prefix="terrace-bench-")
-    env = dict(os.environ, TERRACE_AUTOMATION="1", HOME=home, XDG_DATA_HOME=os.path.join(home, "share"))
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--runs", type=int, default=9)
+    parser.add_argument("--calls", type=int, default=1000)
+    parser.add_argument("--only-round-trips", action="store_true")
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    binary = os.path.join(build, "terrace")
+
+    home = AppHome("terrace-bench-")
+    home.accept_agreement()
+    stand_in = standin.StandIn(standin.build_schedule_document(), ("BRA", "MAR"))
+    env = home.env(os.environ, **standin.endpoint_env(stand_in.url))
     ledger = ProcessLedger()
     driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, ledger)
     try:
-        for run in range(3):
+        for run in range(1 if options.only_round_trips else 3):
             start = time.monotonic()
             session = Session(driver, binary)
             # The first frame after load: two animation frames after the document completed.
             session.driver.request("POST", f"/session/{session.id}/execute/async", {
                 "script": "const d = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => d(1)));",
                 "args": []})
-            print(f"start-up to first render (run {run + 1}, incl. driver overhead): "
-                  f"{(time.monotonic() - start) * 1000:.0f} ms")
-            if run < 2:
+            if not options.only_round_trips:
+                print(f"start-up to first render (run {run + 1}, incl. driver overhead): "
+                      f"{(time.monotonic() - start) * 1000:.0f} ms")
+            if run < 2 and not options.only_round_trips:
                 session.close()
-        for size in (10, 40 * 1024):
-            p50, p99, mean = session.driver.request("POST", f"/session/{session.id}/execute/async",
-                                              {"script": ROUND_TRIPS, "args": [size]})["value"]
-            print(f"round trip, answer of {size} bytes: p50 {p50:.1f} ms, p99 {p99:.1f} ms, mean {mean:.3f} ms "
-                  "(the page clock is coarsened to whole milliseconds)")
-        time.sleep(5)
-        # Everything the driver started: terrace and its WebKit processes (the driver itself is
-        # not counted).
-        total = sum(rss_kib(pid) for pid in descendants_of(driver.process.pid))
-        print(f"idle resident memory (terrace + WebKit processes): {total / 1024:.1f} MiB")
+        round_trips(session, build, env, options.runs, options.calls)
+        if not options.only_round_trips:
+            time.sleep(5)
+            # Everything the driver started: terrace and its WebKit processes (the driver itself
+            # is not counted).
+            total = sum(rss_kib(pid) for pid in descendants_of(driver.process.pid))
+            print(f"idle resident memory (terrace + WebKit processes): {total / 1024:.1f} MiB")
         session.close()
     finally:
         driver.stop()
         ledger.end_all()
-        shutil.rmtree(home, ignore_errors=True)
+        stand_in.stop()
+        shutil.rmtree(home.root, ignore_errors=True)
 
 
 if __name__ == "__main__":
