@@ -42,7 +42,8 @@ WARMUP = 100
 # The body of an async function: the same text runs in both pages. `invoke` is the application's
 # channel where it exists, else the bare page's equivalent.
 MEASURE = """
-const invoke = window.__TERRACE__ ? window.__TERRACE__.invoke : window.bareInvoke;
+const invoke = pageOnly !== null ? (() => Promise.resolve(JSON.parse(pageOnly).value))
+    : window.__TERRACE__ ? window.__TERRACE__.invoke : window.bareInvoke;
 for (let i = 0; i < warmup; i++) await invoke(cmd, args);
 const start = performance.now();
 for (let i = 0; i < calls; i++) await invoke(cmd, args);
@@ -50,13 +51,17 @@ return (performance.now() - start) / calls;
 """
 
 
-def measure_body(cmd, args, calls):
+def measure_body(cmd, args, calls, page_only=None):
+    """`page_only`: an envelope text that the page parses instead of calling anyone, which
+    measures what the page itself spends on an answer."""
     return (f"const cmd = {json.dumps(cmd)}; const args = {json.dumps(args)}; "
-            f"const calls = {calls}; const warmup = {WARMUP};\n" + MEASURE)
+            f"const calls = {calls}; const warmup = {WARMUP}; const pageOnly = {json.dumps(page_only)};\n"
+            + MEASURE)
 
 
-def terrace_run(session, cmd, args, calls):
-    script = ("const done = arguments[arguments.length - 1];\n(async () => {\n" + measure_body(cmd, args, calls)
+def terrace_run(session, cmd, args, calls, page_only=None):
+    script = ("const done = arguments[arguments.length - 1];\n(async () => {\n"
+              + measure_body(cmd, args, calls, page_only)
               + "\n})().then(done, (e) => done('error: ' + String(e)));")
     value = session.driver.request("POST", f"/session/{session.id}/execute/async",
                                    {"script": script, "args": []}, timeout=300)["value"]
@@ -65,9 +70,9 @@ def terrace_run(session, cmd, args, calls):
     return value
 
 
-def bare_run(bare, envelope_file, cmd, args, calls, env):
-    with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False) as f:
-        f.write(measure_body(cmd, args, calls))
+def bare_run(bare, envelope_file, cmd, args, calls, env, page_only=None):
+    with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False, encoding="utf-8") as f:
+        f.write(measure_body(cmd, args, calls, page_only))
         script_file = f.name
     try:
         out = subprocess.run([bare, envelope_file, script_file], env=env, capture_output=True, text=True,
@@ -104,21 +109,28 @@ def round_trips(session, build, env, runs, calls):
                 f.write(text)
                 envelopes[cmd] = f.name
             print(f"{label}: answer of {len(text.encode())} bytes", flush=True)
-        figures = {cmd: {"terrace": [], "bare": []} for _, cmd, _ in COMMANDS}
+        # Last, the page's own share of the large answer: both pages parse the same envelope text
+        # without any channel, which shows what the page's heap and timers add by themselves.
+        with open(envelopes["get_schedule"], encoding="utf-8") as f:
+            schedule_text = f.read()
+        rows = [(label, cmd, args, None) for label, cmd, args in COMMANDS]
+        rows.append(("get_schedule, page only", "get_schedule", {}, schedule_text))
+        figures = {row[0]: {"terrace": [], "bare": []} for row in rows}
         for run in range(runs):
-            for _, cmd, args in COMMANDS:
+            for label, cmd, args, page_only in rows:
                 # Alternate which side goes first, so neither always runs on a warmer machine.
                 order = ("bare", "terrace") if run % 2 == 0 else ("terrace", "bare")
                 for side in order:
                     if side == "bare":
-                        figures[cmd]["bare"].append(bare_run(bare, envelopes[cmd], cmd, args, calls, env))
+                        figures[label]["bare"].append(
+                            bare_run(bare, envelopes[cmd], cmd, args, calls, env, page_only))
                     else:
-                        figures[cmd]["terrace"].append(terrace_run(session, cmd, args, calls))
+                        figures[label]["terrace"].append(terrace_run(session, cmd, args, calls, page_only))
             print(f"run {run + 1}/{runs} done", flush=True)
         print(f"\nround trips, mean per call over {calls} calls, median (min-max) of {runs} runs:")
         print(f"{'command':30} {'terrace':28} {'bare handler':28} ratio (median of per-run ratios)")
-        for label, cmd, _ in COMMANDS:
-            t, b = figures[cmd]["terrace"], figures[cmd]["bare"]
+        for label, _, _, _ in rows:
+            t, b = figures[label]["terrace"], figures[label]["bare"]
             ratio = statistics.median(t) / statistics.median(b)
             per_run = statistics.median(x / y for x, y in zip(t, b))
             print(f"{label:30} {summary(t):28} {summary(b):28} x{ratio:.2f} (x{per_run:.2f})")

@@ -37,6 +37,7 @@ import checks_desktop  # noqa: E402
 import checks_game  # noqa: E402
 import checks_page  # noqa: E402
 import checks_shell  # noqa: E402
+import checks_round_trip  # noqa: E402
 import standin  # noqa: E402
 from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
 
@@ -70,6 +71,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
         try:
             checks.guarded("the tray check", checks_desktop.tray_registers, checks, desktop, mark)
             checks.guarded("the channel checks", checks_shell.channel, checks, session)
+            checks.guarded("the store snapshot check", checks_round_trip.store_snapshot, checks, session)
             token = None
 
             def config():
@@ -81,6 +83,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
                            checks, session, home, stand_in, token, standin.LIVE_MATCH)
             checks.guarded("the read-side checks", checks_data.read_side, checks, session, document,
                            standin.LIVE_MATCH)
+            checks.guarded("the kept-answer check", checks_round_trip.reads_follow_writes, checks, session)
             checks.guarded("the prediction checks", checks_game.predictions_and_analysis,
                            checks, session, home, FUTURE_MATCH, standin.LIVE_MATCH)
             checks.guarded("the AI checks", checks_game.ai_assistant, checks, session, home, stand_in)
