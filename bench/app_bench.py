@@ -70,19 +70,36 @@ def terrace_run(session, cmd, args, calls, page_only=None):
     return value
 
 
-def bare_run(bare, envelope_file, cmd, args, calls, env, page_only=None):
-    with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False, encoding="utf-8") as f:
-        f.write(measure_body(cmd, args, calls, page_only))
-        script_file = f.name
-    try:
-        out = subprocess.run([bare, envelope_file, script_file], env=env, capture_output=True, text=True,
-                             timeout=300, check=True).stdout.strip().splitlines()
-    finally:
-        os.unlink(script_file)
-    value = json.loads(out[-1])
-    if not isinstance(value, (int, float)):
-        raise RuntimeError(f"bare {cmd}: {value}")
-    return value
+class Bare:
+    """The bare window answering one envelope text, kept running between runs."""
+
+    def __init__(self, binary, envelope_file, env):
+        self.process = subprocess.Popen([binary, envelope_file], env=env, stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        if self.process.stdout.readline().strip() != "ready":
+            raise RuntimeError("the bare window did not start")
+
+    def run(self, cmd, args, calls, page_only=None):
+        with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False, encoding="utf-8") as f:
+            f.write(measure_body(cmd, args, calls, page_only))
+            script_file = f.name
+        try:
+            self.process.stdin.write(script_file + "\n")
+            self.process.stdin.flush()
+            value = json.loads(self.process.stdout.readline())
+        finally:
+            os.unlink(script_file)
+        if not isinstance(value, (int, float)):
+            raise RuntimeError(f"bare {cmd}: {value}")
+        return value
+
+    def stop(self):
+        self.process.stdin.close()
+        try:
+            self.process.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
 
 
 def summary(values):
@@ -116,24 +133,32 @@ def round_trips(session, build, env, runs, calls):
         rows = [(label, cmd, args, None) for label, cmd, args in COMMANDS]
         rows.append(("get_schedule, page only", "get_schedule", {}, schedule_text))
         figures = {row[0]: {"terrace": [], "bare": []} for row in rows}
-        for run in range(runs):
-            for label, cmd, args, page_only in rows:
-                # Alternate which side goes first, so neither always runs on a warmer machine.
-                order = ("bare", "terrace") if run % 2 == 0 else ("terrace", "bare")
-                for side in order:
-                    if side == "bare":
-                        figures[label]["bare"].append(
-                            bare_run(bare, envelopes[cmd], cmd, args, calls, env, page_only))
-                    else:
-                        figures[label]["terrace"].append(terrace_run(session, cmd, args, calls, page_only))
-            print(f"run {run + 1}/{runs} done", flush=True)
+        # One bare window at a time: windows stacked on one screen slow each other down.
+        for label, cmd, args, page_only in rows:
+            window = Bare(bare, envelopes[cmd], env)
+            try:
+                for run in range(runs):
+                    # Alternate which side goes first, so neither always runs on a warmer machine.
+                    order = ("bare", "terrace") if run % 2 == 0 else ("terrace", "bare")
+                    for side in order:
+                        if side == "bare":
+                            figures[label]["bare"].append(window.run(cmd, args, calls, page_only))
+                        else:
+                            figures[label]["terrace"].append(terrace_run(session, cmd, args, calls, page_only))
+            finally:
+                window.stop()
+            print(f"{label}: done", flush=True)
         print(f"\nround trips, mean per call over {calls} calls, median (min-max) of {runs} runs:")
-        print(f"{'command':30} {'terrace':28} {'bare handler':28} ratio (median of per-run ratios)")
+        # The machine is shared: the ratio of each run's two adjacent measurements is the steadier
+        # figure; the ratio of the two medians is printed beside it.
+        print(f"{'command':30} {'terrace':28} {'bare handler':28} ratio: median of per-run ratios (min-max); "
+              "ratio of medians")
         for label, _, _, _ in rows:
             t, b = figures[label]["terrace"], figures[label]["bare"]
             ratio = statistics.median(t) / statistics.median(b)
-            per_run = statistics.median(x / y for x, y in zip(t, b))
-            print(f"{label:30} {summary(t):28} {summary(b):28} x{ratio:.2f} (x{per_run:.2f})")
+            per_run = [x / y for x, y in zip(t, b)]
+            print(f"{label:30} {summary(t):28} {summary(b):28} x{statistics.median(per_run):.2f} "
+                  f"({min(per_run):.2f}-{max(per_run):.2f}); x{ratio:.2f}")
     finally:
         for path in envelopes.values():
             os.unlink(path)

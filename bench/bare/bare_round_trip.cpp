@@ -1,11 +1,14 @@
 // The yardstick for command round trips: a bare GTK window whose page posts the same JSON message
 // text as the application's channel and whose script-message reply handler answers every message
 // with one fixed envelope text, read from a file (the application's own answer to the command
-// being compared). It runs one page script, prints its result as JSON and exits.
+// being compared). Once the page has loaded it prints "ready"; then each line on standard input
+// names a script file, which it runs in the page, printing the result as one line of JSON. It
+// exits at the end of its input. Staying alive lets a benchmark alternate between this window and
+// the application run by run, without a process start in between.
 //
-// usage: bare_round_trip <envelope file> <script file>
-// The script is the body of an async function; the page offers window.bareInvoke(cmd, args),
-// which behaves like window.__TERRACE__.invoke.
+// usage: bare_round_trip <envelope file>
+// A script is the body of an async function; the page offers window.bareInvoke(cmd, args), which
+// behaves like window.__TERRACE__.invoke.
 
 #include <cstdio>
 #include <fstream>
@@ -32,6 +35,7 @@ window.bareInvoke = (cmd, args) => {
 
 std::string g_envelope;
 std::string g_script;
+WebKitWebView* g_view = nullptr;
 
 std::string read_file(const char* path)
 {
@@ -73,26 +77,47 @@ void on_script_done(GObject* source, GAsyncResult* result, gpointer)
             g_error_free(error);
     }
     std::fflush(stdout);
-    gtk_main_quit();
 }
 
-void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer)
+// One line of standard input: the file of the next script to run.
+gboolean on_input(GIOChannel* channel, GIOCondition, gpointer)
 {
-    if (event == WEBKIT_LOAD_FINISHED)
-        webkit_web_view_call_async_javascript_function(view, g_script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                       on_script_done, nullptr);
+    gchar* line = nullptr;
+    const GIOStatus status = g_io_channel_read_line(channel, &line, nullptr, nullptr, nullptr);
+    if (status == G_IO_STATUS_EOF || status == G_IO_STATUS_ERROR) {
+        gtk_main_quit();
+        return FALSE;
+    }
+    if (line) {
+        g_strstrip(line);
+        g_script = read_file(line);
+        g_free(line);
+        webkit_web_view_call_async_javascript_function(g_view, g_script.c_str(), -1, nullptr, nullptr, nullptr,
+                                                       nullptr, on_script_done, nullptr);
+    }
+    return TRUE;
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer)
+{
+    if (event != WEBKIT_LOAD_FINISHED)
+        return;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    GIOChannel* input = g_io_channel_unix_new(0);
+    g_io_add_watch(input, static_cast<GIOCondition>(G_IO_IN | G_IO_HUP), on_input, nullptr);
+    g_io_channel_unref(input);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s <envelope file> <script file>\n", argv[0]);
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <envelope file>\n", argv[0]);
         return 2;
     }
     g_envelope = read_file(argv[1]);
-    g_script = read_file(argv[2]);
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
@@ -101,6 +126,7 @@ int main(int argc, char** argv)
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, "bare", nullptr);
     g_signal_connect(manager, "script-message-with-reply-received::bare", G_CALLBACK(on_message), nullptr);
     GtkWidget* view = webkit_web_view_new_with_user_content_manager(manager);
+    g_view = WEBKIT_WEB_VIEW(view);
     // The same policy as the application's windows, so both pages render alike.
     webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);

@@ -101,12 +101,11 @@ void Window::install_shim()
     std::optional<nlohmann::ordered_json> snapshot;
     if (shell_command_granted(m_label, kStoreSnapshotGrant))
         snapshot = m_app.facilities().store().entries();
-    webkit_user_content_manager_remove_all_scripts(m_content.get());
-    WebKitUserScript* shim =
-        webkit_user_script_new(shim_script(m_token, snapshot).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content.get(), shim);
-    webkit_user_script_unref(shim);
+    if (m_shim)
+        webkit_user_content_manager_remove_script(m_content.get(), m_shim.get());
+    m_shim.reset(webkit_user_script_new(shim_script(m_token, snapshot).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(m_content.get(), m_shim.get());
 }
 
 Window::~Window()

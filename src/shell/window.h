@@ -70,6 +70,10 @@ private:
     std::string m_label;
     std::string m_token;
     GObjectPtr<WebKitUserContentManager> m_content;
+    struct UserScriptUnref {
+        void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+    };
+    std::unique_ptr<WebKitUserScript, UserScriptUnref> m_shim;   // the script now installed
     GtkWindow* m_window = nullptr;     // owned by GTK's toplevel list
     WebKitWebView* m_view = nullptr;   // owned by m_window
     int m_last_width = 0;
