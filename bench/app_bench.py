@@ -11,7 +11,7 @@ one call in a run, measured in the page around the calls; printed are medians wi
 the runs and the ratio of the medians.
 
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/app_bench.py build [--runs 9] [--calls 1000]
-       [--only-round-trips]
+       [--only-round-trips] [--binary other/terrace]
 """
 
 import argparse
@@ -178,9 +178,10 @@ def main():
     parser.add_argument("--runs", type=int, default=9)
     parser.add_argument("--calls", type=int, default=1000)
     parser.add_argument("--only-round-trips", action="store_true")
+    parser.add_argument("--binary", help="the application to measure (default: BUILD/terrace), e.g. an older build")
     options = parser.parse_args()
     build = os.path.abspath(options.build)
-    binary = os.path.join(build, "terrace")
+    binary = os.path.abspath(options.binary) if options.binary else os.path.join(build, "terrace")
 
     home = AppHome("terrace-bench-")
     home.accept_agreement()
