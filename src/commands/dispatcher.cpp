@@ -56,18 +56,20 @@ void Dispatcher::run_reusing_answer(Invocation& invocation, const Command& comma
     // kept answer under an older mark, which the next call no longer matches. Without a mark
     // (no state yet, a poisoned lock, a failing database) the body runs as usual and reports
     // the failure in its own order, arguments first.
+    // Arguments that cannot be written back exactly (text that is not UTF-8) are not kept either.
     std::optional<DataVersion> version;
+    std::string key = invocation.command;
     try {
         version = m_app.state().db.data_version();
+        key += '\n';
+        key += invocation.args.dump();
     } catch (...) {
+        version.reset();
     }
     if (!version) {
         run_and_answer(invocation.command, invocation.args, command.body, m_app, *invocation.responder);
         return;
     }
-    std::string key = invocation.command;
-    key += '\n';
-    key += invocation.args.dump();
     std::string text;
     if (auto kept = m_answers.find(key, *version)) {
         text = std::move(*kept);

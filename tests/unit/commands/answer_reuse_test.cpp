@@ -145,6 +145,14 @@ TEST_F(AnswerReuseTest, EachArgumentTextIsKeptApartAndRefusalsAreNotKept)
     EXPECT_EQ(nobody, "[]");
     EXPECT_EQ(answer("get_schedule"), all);
     EXPECT_EQ(answer("get_schedule", R"({"filter":{"team":"BRA"}})"), "[]");
+    // Argument text that is not UTF-8 cannot name a kept answer; the call is still answered.
+    for (int i = 0; i < 2; ++i) {
+        std::string out;
+        Invocation invocation{"get_schedule", {{"filter", {{"team", "M\xff"}}}}, "main",
+                              std::make_unique<WireResponder>(out)};
+        ASSERT_TRUE(dispatcher.invoke_handler(invocation));
+        EXPECT_EQ(out, "[]");
+    }
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(answer("get_schedule", R"({"filter":{"team":7}})"),
                   "text invalid args `filter` for command `get_schedule`: invalid type: integer `7`, expected a "
