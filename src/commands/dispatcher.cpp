@@ -2,39 +2,87 @@
 
 #include "base/app_error.h"
 #include "base/app_handle.h"
+#include "store/state.h"
 
 namespace terrace {
 
-void Dispatcher::add(std::string name, CommandKind kind, CommandBody body)
+namespace {
+
+// Runs `work` and, when it fails, rejects the call the way its failure requires; anything
+// unexpected becomes INTERNAL. Returns whether `work` succeeded (the caller then answers).
+template <class Work>
+bool run_or_reject(Responder& responder, Work&& work)
 {
-    m_commands.insert_or_assign(std::move(name), Command{kind, std::move(body)});
+    try {
+        work();
+        return true;
+    } catch (const ArgError& error) {
+        responder.reject_text(error.what());
+    } catch (const AppError& error) {
+        responder.reject_error(CommandError::from(error).to_json());
+    } catch (const CommandError& error) {
+        responder.reject_error(error.to_json());
+    } catch (const std::exception& error) {
+        responder.reject_error(CommandError("INTERNAL", error.what()).to_json());
+    } catch (...) {
+        responder.reject_error(CommandError("INTERNAL", "unknown failure").to_json());
+    }
+    return false;
+}
+
+} // namespace
+
+void Dispatcher::add(std::string name, CommandKind kind, CommandBody body, AnswerReuse reuse)
+{
+    m_commands.insert_or_assign(std::move(name), Command{kind, std::move(body), reuse});
 }
 
 void run_and_answer(const std::string& command, const nlohmann::json& args, const CommandBody& body, AppHandle& app,
                     Responder& responder)
 {
     nlohmann::ordered_json value;
-    try {
+    const bool done = run_or_reject(responder, [&] {
         const Args reader(command, args);
         value = body(reader, app);
-    } catch (const ArgError& error) {
-        responder.reject_text(error.what());
-        return;
-    } catch (const AppError& error) {
-        responder.reject_error(CommandError::from(error).to_json());
-        return;
-    } catch (const CommandError& error) {
-        responder.reject_error(error.to_json());
-        return;
-    } catch (const std::exception& error) {
-        responder.reject_error(CommandError("INTERNAL", error.what()).to_json());
-        return;
+    });
+    // Answered outside the try so that a failing answer can never be followed by a second one.
+    if (done)
+        responder.resolve(value);
+}
+
+void Dispatcher::run_reusing_answer(Invocation& invocation, const Command& command)
+{
+    // The mark is taken before the body reads: a write that lands during the read leaves the
+    // kept answer under an older mark, which the next call no longer matches. Without a mark
+    // (no state yet, a poisoned lock, a failing database) the body runs as usual and reports
+    // the failure in its own order, arguments first.
+    // Arguments that cannot be written back exactly (text that is not UTF-8) are not kept either.
+    std::optional<DataVersion> version;
+    std::string key = invocation.command;
+    try {
+        version = m_app.state().db.data_version();
+        key += '\n';
+        key += invocation.args.dump();
     } catch (...) {
-        responder.reject_error(CommandError("INTERNAL", "unknown failure").to_json());
+        version.reset();
+    }
+    if (!version) {
+        run_and_answer(invocation.command, invocation.args, command.body, m_app, *invocation.responder);
         return;
     }
-    // Answered outside the try so that a failing answer can never be followed by a second one.
-    responder.resolve(value);
+    std::string text;
+    if (auto kept = m_answers.find(key, *version)) {
+        text = std::move(*kept);
+    } else {
+        const bool done = run_or_reject(*invocation.responder, [&] {
+            const Args reader(invocation.command, invocation.args);
+            text = to_wire_text(command.body(reader, m_app));
+        });
+        if (!done)
+            return;
+        m_answers.store(key, *version, text);
+    }
+    invocation.responder->resolve_wire(std::move(text));
 }
 
 bool Dispatcher::invoke_handler(Invocation& invocation)
@@ -44,6 +92,10 @@ bool Dispatcher::invoke_handler(Invocation& invocation)
         return false;
     const Command& command = found->second;
 
+    if (command.kind == CommandKind::Sync && command.reuse == AnswerReuse::WhileDataUnchanged) {
+        run_reusing_answer(invocation, command);
+        return true;
+    }
     if (command.kind == CommandKind::Sync) {
         run_and_answer(invocation.command, invocation.args, command.body, m_app, *invocation.responder);
         return true;

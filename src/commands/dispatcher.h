@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "commands/answer_cache.h"
 #include "commands/args.h"
 
 namespace terrace {
@@ -21,6 +22,9 @@ class Responder {
 public:
     virtual ~Responder() = default;
     virtual void resolve(const nlohmann::ordered_json& value) = 0;
+    // The same answer already written as wire text (to_wire_text of the value). A channel that
+    // carries text overrides this to send it as is; the default reads it back into JSON.
+    virtual void resolve_wire(std::string value_text) { resolve(nlohmann::ordered_json::parse(value_text)); }
     // A command's failure: the {"code", "message"} object.
     virtual void reject_error(const nlohmann::ordered_json& command_error) = 0;
     // The shell's own refusals (unknown name, bad argument): a plain text.
@@ -36,6 +40,11 @@ struct Invocation {
 
 enum class CommandKind { Sync, Async };
 
+// Whether a synchronous command's answer may be given again from the answer cache. Only for
+// bodies whose result depends on nothing but their arguments and the database (no clock, no
+// secret store, no network): the kept answer is dropped by any database write.
+enum class AnswerReuse { Never, WhileDataUnchanged };
+
 // A body reads its arguments first (in their declared order), then works; it returns the result
 // as JSON with record members in their declared order, or throws AppError / CommandError.
 using CommandBody = std::function<nlohmann::ordered_json(const Args&, AppHandle&)>;
@@ -44,7 +53,7 @@ class Dispatcher {
 public:
     explicit Dispatcher(AppHandle& app) : m_app(app) {}
 
-    void add(std::string name, CommandKind kind, CommandBody body);
+    void add(std::string name, CommandKind kind, CommandBody body, AnswerReuse reuse = AnswerReuse::Never);
 
     // Handles one invocation. Returns false, leaving the responder unused, when the name matches
     // no command (compared byte for byte); the shell then refuses the call itself. Synchronous
@@ -57,10 +66,14 @@ private:
     struct Command {
         CommandKind kind;
         CommandBody body;
+        AnswerReuse reuse;
     };
+
+    void run_reusing_answer(Invocation& invocation, const Command& command);
 
     AppHandle& m_app;
     std::unordered_map<std::string, Command> m_commands;
+    AnswerCache m_answers;
 };
 
 // Runs `body` and answers `responder` with its outcome; anything unexpected becomes INTERNAL.

@@ -67,25 +67,31 @@ std::optional<ScheduleFilter> read_schedule_filter(const Args& args)
 
 void register_schedule_commands(Dispatcher& dispatcher, Clock clock)
 {
+    // The reads that depend on the database alone are answered again from the answer cache until
+    // something is written; those that depend on the clock (today, the overview) are not.
+    constexpr AnswerReuse kReuse = AnswerReuse::WhileDataUnchanged;
     dispatcher.add("get_schedule", CommandKind::Sync, [](const Args& args, AppHandle& app) {
         const auto filter = read_schedule_filter(args).value_or(ScheduleFilter{});
         return to_json(query_schedule(database_of(app), filter));
-    });
+    }, kReuse);
     dispatcher.add("get_today_matches", CommandKind::Sync, [clock](const Args&, AppHandle& app) {
         return to_json(query_today_matches(database_of(app), clock()));
     });
-    dispatcher.add("get_teams", CommandKind::Sync,
-                   [](const Args&, AppHandle& app) { return to_json(load_teams(database_of(app))); });
-    dispatcher.add("get_standings", CommandKind::Sync,
-                   [](const Args&, AppHandle& app) { return to_json(build_standings(database_of(app))); });
-    dispatcher.add("get_bracket", CommandKind::Sync,
-                   [](const Args&, AppHandle& app) { return to_json(build_bracket(database_of(app))); });
+    dispatcher.add(
+        "get_teams", CommandKind::Sync,
+        [](const Args&, AppHandle& app) { return to_json(load_teams(database_of(app))); }, kReuse);
+    dispatcher.add(
+        "get_standings", CommandKind::Sync,
+        [](const Args&, AppHandle& app) { return to_json(build_standings(database_of(app))); }, kReuse);
+    dispatcher.add(
+        "get_bracket", CommandKind::Sync,
+        [](const Args&, AppHandle& app) { return to_json(build_bracket(database_of(app))); }, kReuse);
     dispatcher.add("get_overview", CommandKind::Sync, [clock](const Args&, AppHandle& app) {
         return to_json(build_overview(database_of(app), clock()));
     });
     dispatcher.add("get_favorites", CommandKind::Sync, [](const Args&, AppHandle& app) {
         return nlohmann::ordered_json(list_favorites(database_of(app)));
-    });
+    }, kReuse);
     dispatcher.add("add_favorite", CommandKind::Sync, [](const Args& args, AppHandle& app) {
         const auto code = args.bounded_text("code", kMaxKeyBytes);
         add_favorite(database_of(app), code);

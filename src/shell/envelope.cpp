@@ -4,12 +4,16 @@
 
 namespace terrace::shell {
 
-std::string envelope_value(const nlohmann::ordered_json& value)
+// The value is written straight into the envelope's text, never copied into an envelope object.
+std::string envelope_value(const nlohmann::ordered_json& value) { return envelope_value_text(to_wire_text(value)); }
+
+std::string envelope_value_text(std::string_view value_text)
 {
-    nlohmann::ordered_json envelope;
-    envelope["ok"] = true;
-    envelope["value"] = value;
-    return to_wire_text(envelope);
+    constexpr std::string_view head = R"({"ok":true,"value":)";
+    std::string envelope;
+    envelope.reserve(head.size() + value_text.size() + 1);
+    envelope.append(head).append(value_text).push_back('}');
+    return envelope;
 }
 
 std::string envelope_error(const nlohmann::ordered_json& command_error)

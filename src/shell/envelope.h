@@ -3,6 +3,7 @@
 // the script that delivers an event. Pure functions, usable without a display.
 
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,8 @@ namespace terrace::shell {
 
 // {"ok":true,"value":<value>}: the page's call resolves with the value.
 std::string envelope_value(const nlohmann::ordered_json& value);
+// The same envelope around a value that is already wire text (to_wire_text of the value).
+std::string envelope_value_text(std::string_view value_text);
 // {"ok":false,"error":{"code":...,"message":...}}: a command's failure.
 std::string envelope_error(const nlohmann::ordered_json& command_error);
 // {"ok":false,"error":"<text>"}: the shell's own refusals, delivered as a plain string.

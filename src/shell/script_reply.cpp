@@ -41,6 +41,8 @@ ScriptReplyResponder::~ScriptReplyResponder()
 
 void ScriptReplyResponder::resolve(const nlohmann::ordered_json& value) { send(envelope_value(value)); }
 
+void ScriptReplyResponder::resolve_wire(std::string value_text) { send(envelope_value_text(value_text)); }
+
 void ScriptReplyResponder::reject_error(const nlohmann::ordered_json& command_error)
 {
     send(envelope_error(command_error));

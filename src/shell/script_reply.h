@@ -19,6 +19,7 @@ public:
     ~ScriptReplyResponder() override;
 
     void resolve(const nlohmann::ordered_json& value) override;
+    void resolve_wire(std::string value_text) override;
     void reject_error(const nlohmann::ordered_json& command_error) override;
     void reject_text(const std::string& text) override;
 

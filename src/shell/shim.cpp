@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <random>
 
+#include "commands/dispatcher.h"
 #include "shell/envelope.h"
 
 namespace terrace::shell {
@@ -17,6 +18,23 @@ constexpr const char* kShimBody = R"JS(
   if (!handler || window.__TERRACE__) return;
   const post = handler.postMessage.bind(handler);
   const listeners = new Map();
+  // The store file travels as JSON text and is parsed here, so that a key such as "__proto__"
+  // stays an ordinary key. Frozen all the way down: it is what the file held at page load, not a
+  // copy to write to. Whatever cannot be read gives {} rather than a page without its bridge.
+  const deepFreeze = (value) => {
+    if (value !== null && typeof value === "object") {
+      for (const key of Object.keys(value)) deepFreeze(value[key]);
+      Object.freeze(value);
+    }
+    return value;
+  };
+  const readSnapshot = (text) => {
+    try {
+      const value = JSON.parse(text);
+      if (value !== null && typeof value === "object" && !Array.isArray(value)) return deepFreeze(value);
+    } catch (e) {}
+    return Object.freeze({});
+  };
   const settle = (text) => {
     let envelope;
     try { envelope = JSON.parse(text); } catch (e) { throw "invalid answer from the core"; }
@@ -25,6 +43,7 @@ constexpr const char* kShimBody = R"JS(
     throw "invalid answer from the core";
   };
   const bridge = {
+    ...(snapshotText === undefined ? {} : { storeSnapshot: readSnapshot(snapshotText) }),
     invoke(cmd, args) {
       let text;
       try {
@@ -54,9 +73,13 @@ constexpr const char* kShimBody = R"JS(
 
 } // namespace
 
-std::string shim_script(const std::string& token)
+std::string shim_script(const std::string& token, const std::optional<nlohmann::ordered_json>& store_snapshot)
 {
-    return "(() => {\n  const token = " + script_safe_json(token) + ";" + kShimBody + "})();\n";
+    std::string snapshot_text = "undefined";
+    if (store_snapshot)
+        snapshot_text = script_safe_json(store_snapshot->is_object() ? to_wire_text(*store_snapshot) : "{}");
+    return "(() => {\n  const token = " + script_safe_json(token) + ";\n  const snapshotText = " + snapshot_text + ";"
+           + kShimBody + "})();\n";
 }
 
 std::string new_channel_token()

@@ -70,6 +70,12 @@ bool StoreFile::erase(const std::string& key)
     return m_entries.erase(key) > 0;
 }
 
+const nlohmann::ordered_json& StoreFile::entries()
+{
+    load_once();
+    return m_entries;
+}
+
 void StoreFile::save()
 {
     load_once();

@@ -23,6 +23,9 @@ public:
     void set(const std::string& key, nlohmann::ordered_json value);
     // Whether the key was present.
     bool erase(const std::string& key);
+    // Every entry as the page would read it with get(): an object, {} when the file is missing or
+    // unreadable.
+    const nlohmann::ordered_json& entries();
     // Writes every entry to a temporary file beside the store file, then renames it over the
     // store file, so a crash never leaves a half-written file. Throws AppError::io.
     void save();

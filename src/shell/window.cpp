@@ -1,9 +1,14 @@
 #include "shell/window.h"
 
+#include <cstdlib>
+#include <optional>
+
 #include "base/logger.h"
+#include "shell/acceleration.h"
 #include "shell/application.h"
 #include "shell/call_router.h"
 #include "shell/envelope.h"
+#include "shell/grants.h"
 #include "shell/opener.h"
 #include "shell/refusal.h"
 #include "shell/script_reply.h"
@@ -12,6 +17,26 @@
 
 namespace terrace::shell {
 
+namespace {
+
+// A page that may read the store file through the facility gets its contents up front.
+constexpr const char* kStoreSnapshotGrant = "shell:store.get";
+
+WebKitHardwareAccelerationPolicy webkit_acceleration_policy(AccelerationPolicy policy)
+{
+    switch (policy) {
+    case AccelerationPolicy::Always:
+        return WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS;
+    case AccelerationPolicy::OnDemand:
+        return WEBKIT_HARDWARE_ACCELERATION_POLICY_ON_DEMAND;
+    case AccelerationPolicy::Never:
+        break;
+    }
+    return WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
+} // namespace
+
 Window::Window(Application& app, const WindowOptions& options)
     : m_app(app), m_label(options.label), m_token(new_channel_token()),
       m_content(adopt(webkit_user_content_manager_new()))
@@ -19,11 +44,7 @@ Window::Window(Application& app, const WindowOptions& options)
     webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), kMessageHandlerName,
                                                                            nullptr);
     g_signal_connect(m_content.get(), "script-message-with-reply-received::terrace", G_CALLBACK(on_message), this);
-    WebKitUserScript* shim =
-        webkit_user_script_new(shim_script(m_token).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_content.get(), shim);
-    webkit_user_script_unref(shim);
+    install_shim();
 
     // Only the main page can be driven by a test's automation session, and only when the
     // application was started for it.
@@ -34,6 +55,8 @@ Window::Window(Application& app, const WindowOptions& options)
     WebKitSettings* settings = webkit_web_view_get_settings(m_view);
     webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, webkit_acceleration_policy(acceleration_policy_from(std::getenv(kAccelerationVariable))));
 
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, options.title.c_str());
@@ -61,6 +84,7 @@ Window::Window(Application& app, const WindowOptions& options)
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_button_press), this);
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
 
     const std::string uri = std::string("terrace://localhost") + options.path;
     webkit_web_view_load_uri(m_view, uri.c_str());
@@ -68,6 +92,20 @@ Window::Window(Application& app, const WindowOptions& options)
         gtk_widget_show_all(GTK_WIDGET(m_window));
     else
         gtk_widget_show(GTK_WIDGET(m_view));
+}
+
+void Window::install_shim()
+{
+    // The store file as it is now, taken again for every load: a page that saved the agreement
+    // and then reloads must see its own answer, not the file of the window's first load.
+    std::optional<nlohmann::ordered_json> snapshot;
+    if (shell_command_granted(m_label, kStoreSnapshotGrant))
+        snapshot = m_app.facilities().store().entries();
+    if (m_shim)
+        webkit_user_content_manager_remove_script(m_content.get(), m_shim.get());
+    m_shim.reset(webkit_user_script_new(shim_script(m_token, snapshot).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(m_content.get(), m_shim.get());
 }
 
 Window::~Window()
@@ -179,6 +217,14 @@ gboolean Window::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision
         LOG_WARN(log::kTargetLib, "navigation refused: " + uri);
     }
     return TRUE;
+}
+
+void Window::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data)
+{
+    // The new script reaches the web process before the document's response does (both travel
+    // on the same ordered channel), so the document that this load commits runs it.
+    if (event == WEBKIT_LOAD_STARTED)
+        static_cast<Window*>(data)->install_shim();
 }
 
 GtkWidget* Window::on_create(WebKitWebView*, WebKitNavigationAction*, gpointer)

@@ -56,16 +56,24 @@ private:
     static gboolean on_button_press(GtkWidget* widget, GdkEventButton* event, gpointer self);
     static gboolean on_decide_policy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                      WebKitPolicyDecisionType type, gpointer self);
+    static void on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
     static GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self);
     static gboolean on_message(WebKitUserContentManager* manager, JSCValue* value, WebKitScriptMessageReply* reply,
                                gpointer self);
 
     void start_dragging();
+    // (Re)places the document-start script: the channel shim with this window's token and, for
+    // a page granted the store file, its current contents.
+    void install_shim();
 
     Application& m_app;
     std::string m_label;
     std::string m_token;
     GObjectPtr<WebKitUserContentManager> m_content;
+    struct UserScriptUnref {
+        void operator()(WebKitUserScript* script) const { webkit_user_script_unref(script); }
+    };
+    std::unique_ptr<WebKitUserScript, UserScriptUnref> m_shim;   // the script now installed
     GtkWindow* m_window = nullptr;     // owned by GTK's toplevel list
     WebKitWebView* m_view = nullptr;   // owned by m_window
     int m_last_width = 0;

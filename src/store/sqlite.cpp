@@ -71,6 +71,16 @@ Statement Connection::prepare(std::string_view sql)
 
 int Connection::changes() const { return sqlite3_changes(m_db); }
 
+std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(m_db); }
+
+std::int64_t Connection::outside_data_version()
+{
+    Statement statement = prepare("PRAGMA data_version");
+    if (!statement.step())
+        throw AppError::database("PRAGMA data_version returned no row");
+    return statement.integer(0);
+}
+
 std::string Connection::error_message() const { return sqlite3_errmsg(m_db); }
 
 void Connection::rollback_quietly() noexcept

@@ -48,6 +48,11 @@ public:
     }
     // Rows changed by the last INSERT, UPDATE or DELETE.
     int changes() const;
+    // Rows changed by every INSERT, UPDATE or DELETE of this connection since it opened.
+    std::int64_t total_changes() const;
+    // SQLite's PRAGMA data_version: changes whenever another connection (or process) commits
+    // to the database file. Throws AppError::database.
+    std::int64_t outside_data_version();
     std::string error_message() const;
     sqlite3* handle() const { return m_db; }
 

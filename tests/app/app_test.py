@@ -43,6 +43,7 @@ import checks_readers  # noqa: E402
 import checks_shell  # noqa: E402
 import checks_update  # noqa: E402
 import checks_tray  # noqa: E402
+import checks_round_trip  # noqa: E402
 import standin  # noqa: E402
 from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
 
@@ -78,6 +79,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
             tray = checks_tray.item_service(desktop, mark)
             checks.guarded("the tray host checks", checks_tray.host_reads_the_tray, checks, desktop, tray)
             checks.guarded("the channel checks", checks_shell.channel, checks, session)
+            checks.guarded("the store snapshot check", checks_round_trip.store_snapshot, checks, session)
             token = None
 
             def config():
@@ -89,6 +91,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
                            checks, session, home, stand_in, token, standin.LIVE_MATCH)
             checks.guarded("the read-side checks", checks_data.read_side, checks, session, document,
                            standin.LIVE_MATCH)
+            checks.guarded("the kept-answer check", checks_round_trip.reads_follow_writes, checks, session)
             checks.guarded("the prediction checks", checks_game.predictions_and_analysis,
                            checks, session, home, FUTURE_MATCH, standin.LIVE_MATCH)
             checks.guarded("the AI checks", checks_game.ai_assistant, checks, session, home, stand_in)

@@ -13,6 +13,7 @@
 #include "base/app_error.h"
 #include "shell/application.h"
 #include "main_loop.h"
+#include "page_script.h"
 
 namespace terrace::shell {
 namespace {
@@ -22,30 +23,6 @@ constexpr const char* kFixturePage =
     "<body><a id=\"out\" href=\"http://127.0.0.1:8123/outside\">out</a></body></html>";
 
 using testing::spin_until;
-
-struct ScriptResult {
-    bool done = false;
-    std::string value;   // a string result as is, anything else as JSON
-    std::string error;
-};
-
-void on_script_done(GObject* source, GAsyncResult* result, gpointer data)
-{
-    auto* out = static_cast<ScriptResult*>(data);
-    GError* error = nullptr;
-    JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-    if (!value) {
-        out->error = error ? error->message : "script failed";
-        if (error)
-            g_error_free(error);
-    } else {
-        char* text = jsc_value_is_string(value) ? jsc_value_to_string(value) : jsc_value_to_json(value, 0);
-        out->value = text ? text : "undefined";
-        g_free(text);
-        g_object_unref(value);
-    }
-    out->done = true;
-}
 
 class BridgeTest : public ::testing::Test {
 protected:
@@ -105,15 +82,7 @@ protected:
 
     // Runs an async function body in the page and returns its result (string as is, other
     // values as JSON).
-    std::string run(const std::string& body)
-    {
-        ScriptResult result;
-        webkit_web_view_call_async_javascript_function(m_window->web_view(), body.c_str(), -1, nullptr, nullptr,
-                                                       nullptr, nullptr, on_script_done, &result);
-        EXPECT_TRUE(spin_until([&] { return result.done; }));
-        EXPECT_EQ(result.error, "");
-        return result.value;
-    }
+    std::string run(const std::string& body) { return testing::run_page_script(m_window->web_view(), body); }
 
     // The outcome of one invoke as seen by the page: "resolved:<json>" or
     // "rejected:<typeof>:<json>".
