@@ -3,15 +3,65 @@ import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
 import pkg from './package.json' with { type: 'json' };
 import { rajdhaniFonts } from './scripts/fonts.ts';
+import { sizeReport } from './scripts/sizeReport.ts';
+import { directImports } from './scripts/directImports.ts';
 
-const VENDOR_CHUNKS: [string, RegExp][] = [
-  ['react-vendor', /[\\/]node_modules[\\/](react|react-dom|react-router|scheduler|cookie|set-cookie-parser)[\\/]/],
-  ['icons-vendor', /[\\/]node_modules[\\/]lucide-react[\\/]/],
-  ['antd-vendor', /[\\/]node_modules[\\/](antd|@ant-design|@rc-component|rc-[^\\/]+|@babel[\\/]runtime|dayjs|classnames|@emotion|stylis|throttle-debounce|compute-scroll-into-view|scroll-into-view-if-needed|json2mq|toggle-selection|copy-to-clipboard|string-convert|resize-observer-polyfill|is-mobile|@ctrl)[\\/]/],
-];
+type ModuleInfo = { isEntry: boolean; importers: readonly string[] };
+type ModuleLookup = (id: string) => ModuleInfo | null;
+
+const nodeModule = (pattern: string) => new RegExp(`[\\\\/]node_modules[\\\\/](${pattern})[\\\\/]`);
+
+// Libraries stay in chunks of their own, apart from the app's code, so that a
+// new build of the app does not change them. React itself is shared by both
+// windows; the router and the widget library only by the main window.
+const REACT = nodeModule('react|react-dom|scheduler');
+const ROUTER = nodeModule('react-router|cookie|set-cookie-parser');
+const ICONS = nodeModule('lucide-react');
+// Only the AI answer view renders Markdown, so its whole stack waits for that route.
+const MARKDOWN = nodeModule(
+  'react-markdown|remark-[^\\\\/]+|micromark[^\\\\/]*|mdast-[^\\\\/]+|hast-[^\\\\/]+|hastscript|unist-[^\\\\/]+|unified|vfile[^\\\\/]*|' +
+    'property-information|space-separated-tokens|comma-separated-tokens|html-url-attributes|devlop|bail|trough|' +
+    'is-plain-obj|extend|zwitch|longest-streak|markdown-table|ccount|escape-string-regexp|decode-named-character-reference|' +
+    'character-entities[^\\\\/]*|character-reference-invalid|is-[a-z-]+|trim-lines|@ungap[\\\\/]structured-clone|' +
+    'inline-style-parser|style-to-object|style-to-js|estree-util-[^\\\\/]+|web-namespaces|mdurl',
+);
+const ANY_LIBRARY = nodeModule('[^\\\\/]+');
+
+const MAIN_ENTRY = /[\\/]ui[\\/](index\.html|src[\\/]main\.tsx)$/;
+const TICKER_ENTRY = /[\\/]ui[\\/](ticker\.html|src[\\/]ticker[\\/]main\.tsx)$/;
+
+const reachMemos = new Map<RegExp, Map<string, boolean>>();
+
+/** Whether an entry reaches a module through static imports alone. */
+function staticallyFrom(entry: RegExp, id: string, lookup: ModuleLookup): boolean {
+  let memo = reachMemos.get(entry);
+  if (!memo) reachMemos.set(entry, (memo = new Map()));
+  const known = memo.get(id);
+  if (known !== undefined) return known;
+  memo.set(id, false); // cuts import cycles
+  const reached =
+    entry.test(id) || (lookup(id)?.importers ?? []).some((importer) => staticallyFrom(entry, importer, lookup));
+  memo.set(id, reached);
+  return reached;
+}
+
+/**
+ * The library chunk of a module, or null for the app's own code. Widget-library
+ * modules the first screen needs are kept apart from those only later routes
+ * load, so the first screen does not wait for the tables and forms of other pages.
+ */
+export function libraryChunk(id: string, lookup: ModuleLookup): string | null {
+  if (!ANY_LIBRARY.test(id)) return null;
+  if (REACT.test(id)) return 'react-vendor';
+  if (ROUTER.test(id)) return 'router-vendor';
+  if (ICONS.test(id)) return staticallyFrom(TICKER_ENTRY, id, lookup) ? 'icons-base-vendor' : 'icons-vendor';
+  const first = staticallyFrom(MAIN_ENTRY, id, lookup);
+  if (!first && MARKDOWN.test(id)) return 'markdown-vendor';
+  return first ? 'antd-vendor' : 'antd-routes-vendor';
+}
 
 export default defineConfig({
-  plugins: [react(), tailwindcss(), rajdhaniFonts()],
+  plugins: [directImports(), react(), tailwindcss(), rajdhaniFonts(), sizeReport()],
   define: {
     __APP_VERSION__: JSON.stringify(pkg.version),
   },
@@ -21,11 +71,18 @@ export default defineConfig({
     target: ['safari16'],
     outDir: 'dist',
     emptyOutDir: true,
-    rollupOptions: {
+    // The first screen preloads what it imports statically; the chunks of the
+    // other routes are fetched when the router first needs them.
+    modulePreload: {
+      resolveDependencies: (_file, deps, { hostType }) => (hostType === 'html' ? deps : []),
+    },
+    rolldownOptions: {
+      // The floating ticker window has an entry of its own without the widget library.
+      input: { main: 'index.html', ticker: 'ticker.html' },
       output: {
-        manualChunks(id: string) {
-          for (const [chunk, pattern] of VENDOR_CHUNKS) if (pattern.test(id)) return chunk;
-          return undefined;
+        codeSplitting: {
+          includeDependenciesRecursively: false,
+          groups: [{ name: (id, ctx) => libraryChunk(id, (m) => ctx.getModuleInfo(m)) }],
         },
       },
     },
