@@ -56,7 +56,7 @@ export function summarise(files: BuiltFile[], budgets = BUDGETS): SizeSummary {
   const total = sum(files);
   const failures: string[] = [];
   const check = (label: string, size: number, budget: number) => {
-    if (size > budget) failures.push(`${label} is ${kb(size)} brotli, over its budget of ${kb(budget)}`);
+    if (size > budget) failures.push(`${label} is ${size} bytes brotli, over its budget of ${budget}`);
   };
   check('the first route', firstRoute, budgets.firstRoute);
   check('the ticker entry', ticker, budgets.ticker);
