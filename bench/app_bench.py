@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Figures of the real application under Xvfb (not a test; run by hand):
-start-up until the main page has rendered, command round trips measured inside the page for a
-small and a 40 KB answer, and the resident memory of the process with its WebKit processes.
+"""Figures of the real application under Xvfb (not a test; run by hand): command round trips
+measured inside the page for a small and a 40 KB answer, and the resident memory of the process with
+its WebKit processes. The session times it prints include WebKitWebDriver's own work and are no
+start-up figures: those come from bench/startup_bench.py.
 
 usage: xvfb-run -a bench/app_bench.py build/terrace
 """
@@ -54,7 +55,7 @@ def main():
             session.driver.request("POST", f"/session/{session.id}/execute/async", {
                 "script": "const d = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => d(1)));",
                 "args": []})
-            print(f"start-up to first render (run {run + 1}, incl. driver overhead): "
+            print(f"WebDriver session to first render (run {run + 1}, not a start-up figure): "
                   f"{(time.monotonic() - start) * 1000:.0f} ms")
             if run < 2:
                 session.close()
