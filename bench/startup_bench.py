@@ -54,15 +54,20 @@ TIMEOUT_MS = 30000
 # Processes and memory
 
 
-def pss_kib(pid):
+def memory_kib(pid):
+    """(PSS, private) of a process in KiB. PSS shares each library page among every process on the
+    machine that maps it, so it moves with whatever else runs; the private part does not."""
+    pss = private = 0
     try:
         with open(f"/proc/{pid}/smaps_rollup") as f:
             for line in f:
                 if line.startswith("Pss:"):
-                    return int(line.split()[1])
+                    pss = int(line.split()[1])
+                elif line.startswith(("Private_Clean:", "Private_Dirty:")):
+                    private += int(line.split()[1])
     except OSError:
         pass
-    return 0
+    return pss, private
 
 
 def name_of(pid):
@@ -73,11 +78,13 @@ def name_of(pid):
         return "?"
 
 
-def tree_pss_mib(root):
-    """PSS of a process and everything below it (WebKit's web and network processes, and the
-    sandbox launchers between them), in MiB."""
+def tree_memory_mib(root):
+    """PSS and private memory of a process and everything below it (WebKit's web and network
+    processes, and the sandbox launchers between them), in MiB, with the processes' names."""
     pids = [root] + descendants_of(root)
-    return sum(pss_kib(pid) for pid in pids) / 1024, sorted(name_of(p) for p in pids)
+    figures = [memory_kib(pid) for pid in pids]
+    return (sum(f[0] for f in figures) / 1024, sum(f[1] for f in figures) / 1024,
+            sorted(name_of(p) for p in pids))
 
 
 def end_group(process):
@@ -152,7 +159,7 @@ def region_arg(region):
 
 
 def one_start(build, config, template, base_env):
-    """Starts one program and returns (layout ms, data ms, idle PSS MiB, process names)."""
+    """Starts one program and returns (layout ms, data ms, idle PSS MiB, private MiB, process names)."""
     terrace = config["program"] == "terrace"
     home, env = fresh_home(template if terrace else None, base_env, "terrace-bench-")
     env.update(config["env"])
@@ -173,8 +180,8 @@ def one_start(build, config, template, base_env):
                 break
         probe.wait(5)
         time.sleep(SETTLE_S)
-        pss, names = tree_pss_mib(process.pid)
-        return seen.get("layout"), seen.get("data"), pss, names
+        pss, private, names = tree_memory_mib(process.pid)
+        return seen.get("layout"), seen.get("data"), pss, private, names
     finally:
         if probe.poll() is None:
             probe.kill()
@@ -195,13 +202,13 @@ def ticker_cost(build, template, base_env, extra_env):
         try:
             apps = [pid for pid in descendants_of(driver.process.pid) if name_of(pid) == "terrace"]
             time.sleep(SETTLE_S)
-            before, _ = tree_pss_mib(apps[0])
+            before = tree_memory_mib(apps[0])
             kind, value = session.invoke("toggle_ticker")
             if kind != "resolved":
                 raise RuntimeError(f"toggle_ticker was rejected: {value!r}")
             time.sleep(SETTLE_S)
-            after, _ = tree_pss_mib(apps[0])
-            return after - before
+            after = tree_memory_mib(apps[0])
+            return after[0] - before[0], after[1] - before[1]
         finally:
             session.close()
     finally:
@@ -235,38 +242,39 @@ def main():
     names = os.environ.get("BENCH_CONFIGS", "bare,terrace,terrace-nocomp").split(",")
     base_env = dict(os.environ)
     template = terrace_template(build, base_env)
-    results = {name: {"layout": [], "data": [], "pss": []} for name in names}
+    results = {name: {"layout": [], "data": [], "pss": [], "private": []} for name in names}
     ticker = {name: [] for name in names if CONFIGS[name]["program"] == "terrace"}
     try:
         for run in range(runs):
             # Interleaved, and each run starts with a different configuration.
             order = names[run % len(names):] + names[:run % len(names)]
             for name in order:
-                layout, data, pss, processes = one_start(build, CONFIGS[name], template, base_env)
-                for key, value in (("layout", layout), ("data", data), ("pss", pss)):
+                layout, data, pss, private, processes = one_start(build, CONFIGS[name], template, base_env)
+                for key, value in (("layout", layout), ("data", data), ("pss", pss), ("private", private)):
                     results[name][key].append(value)
                 print(f"run {run + 1} {name}: layout {layout and round(layout)} ms, data {data and round(data)} ms,"
-                      f" PSS {pss:.0f} MiB over {len(processes)} processes", flush=True)
+                      f" PSS {pss:.0f} MiB, private {private:.0f} MiB over {len(processes)} processes", flush=True)
         for run in range(max(3, runs // 3)):
             for name in ticker:
                 cost = ticker_cost(build, template, base_env, CONFIGS[name]["env"])
                 ticker[name].append(cost)
-                print(f"ticker {run + 1} {name}: +{cost:.0f} MiB", flush=True)
+                print(f"ticker {run + 1} {name}: PSS +{cost[0]:.0f} MiB, private +{cost[1]:.0f} MiB", flush=True)
     finally:
         shutil.rmtree(template.root, ignore_errors=True)
 
     bare = results.get("bare")
     print(f"\n{runs} runs each, medians (min-max); ratios against the bare window of the same run\n")
-    print(f"{'config':45} {'exec -> layout':>22} {'exec -> data':>22} {'idle PSS, all processes':>26}")
+    columns = (("layout", "exec -> layout", "ms"), ("data", "exec -> data", "ms"),
+               ("pss", "idle PSS, all processes", "MiB"), ("private", "idle private memory", "MiB"))
+    print(f"{'config':45}" + "".join(f" {title:>24}" for _, title, _ in columns))
     for name in names:
         r = results[name]
-        print(f"{CONFIGS[name]['label']:45} {spread(r['layout'], 'ms'):>22} {spread(r['data'], 'ms'):>22}"
-              f" {spread(r['pss'], 'MiB'):>26}")
+        print(f"{CONFIGS[name]['label']:45}" + "".join(f" {spread(r[key], unit):>24}" for key, _, unit in columns))
         if bare and name != "bare":
-            print(f"{'  ratio to the bare window':45} {ratio(r['layout'], bare['layout']):>22}"
-                  f" {ratio(r['data'], bare['data']):>22} {ratio(r['pss'], bare['pss']):>26}")
+            print(f"{'  ratio to the bare window':45}" + "".join(f" {ratio(r[key], bare[key]):>24}" for key, _, _ in columns))
     for name, costs in ticker.items():
-        print(f"opening the ticker, {CONFIGS[name]['label']}: +{spread(costs, 'MiB')}")
+        print(f"opening the ticker, {CONFIGS[name]['label']}: PSS +{spread([c[0] for c in costs], 'MiB')},"
+              f" private +{spread([c[1] for c in costs], 'MiB')}")
 
 
 if __name__ == "__main__":

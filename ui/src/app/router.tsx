@@ -76,4 +76,14 @@ export const routes: RouteObject[] = [
   },
 ];
 
-export const createAppRouter = () => createBrowserRouter(routes);
+/**
+ * The router of the main window. A start on "/" is moved to "/overview" before
+ * the router exists, replacing the history entry as the index route's redirect
+ * would, so the first screen renders in one pass instead of a frame of empty
+ * layout followed by the redirect.
+ */
+export function createAppRouter() {
+  const { pathname, search, hash } = window.location;
+  if (pathname === '/') window.history.replaceState(window.history.state, '', `/overview${search}${hash}`);
+  return createBrowserRouter(routes);
+}
