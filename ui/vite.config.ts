@@ -1,3 +1,4 @@
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
@@ -6,7 +7,7 @@ import { rajdhaniFonts } from './scripts/fonts.ts';
 import { sizeReport } from './scripts/sizeReport.ts';
 import { directImports } from './scripts/directImports.ts';
 
-type ModuleInfo = { isEntry: boolean; importers: readonly string[] };
+type ModuleInfo = { importedIds: readonly string[] };
 type ModuleLookup = (id: string) => ModuleInfo | null;
 
 const nodeModule = (pattern: string) => new RegExp(`[\\\\/]node_modules[\\\\/](${pattern})[\\\\/]`);
@@ -27,22 +28,28 @@ const MARKDOWN = nodeModule(
 );
 const ANY_LIBRARY = nodeModule('[^\\\\/]+');
 
-const MAIN_ENTRY = /[\\/]ui[\\/](index\.html|src[\\/]main\.tsx)$/;
-const TICKER_ENTRY = /[\\/]ui[\\/](ticker\.html|src[\\/]ticker[\\/]main\.tsx)$/;
+const MAIN_ENTRY = fileURLToPath(new URL('./src/main.tsx', import.meta.url));
+const TICKER_ENTRY = fileURLToPath(new URL('./src/ticker/main.tsx', import.meta.url));
 
-const reachMemos = new Map<RegExp, Map<string, boolean>>();
+const reachable = new Map<string, Set<string>>();
 
-/** Whether an entry reaches a module through static imports alone. */
-function staticallyFrom(entry: RegExp, id: string, lookup: ModuleLookup): boolean {
-  let memo = reachMemos.get(entry);
-  if (!memo) reachMemos.set(entry, (memo = new Map()));
-  const known = memo.get(id);
-  if (known !== undefined) return known;
-  memo.set(id, false); // cuts import cycles
-  const reached =
-    entry.test(id) || (lookup(id)?.importers ?? []).some((importer) => staticallyFrom(entry, importer, lookup));
-  memo.set(id, reached);
-  return reached;
+/** Whether an entry reaches a module through static imports alone (walked once per entry). */
+function staticallyFrom(entry: string, id: string, lookup: ModuleLookup): boolean {
+  let seen = reachable.get(entry);
+  if (!seen) {
+    seen = new Set();
+    const stack = [entry];
+    while (stack.length) {
+      const next = stack.pop()!;
+      const info = seen.has(next) ? null : lookup(next);
+      if (!info) continue;
+      seen.add(next);
+      stack.push(...info.importedIds);
+    }
+    if (!seen.size) throw new Error(`the build has no module ${entry}`);
+    reachable.set(entry, seen);
+  }
+  return seen.has(id);
 }
 
 /**
