@@ -4,7 +4,7 @@ import { makeMatch } from '../test/fixtures';
 
 vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
-const { startFirstRouteReads, earlyOr, arrivedEarly, dropEarlyReads, EARLY_READ_MAX_AGE_MS } = await import('./earlyReads');
+const { startFirstRouteReads, earlyOr, dropEarlyReads, EARLY_READ_MAX_AGE_MS } = await import('./earlyReads');
 const { scoreApi } = await import('./commands');
 const { OverviewPage } = await import('../pages/live/overview/OverviewPage');
 const { useLiveCount } = await import('../layout/useLiveCount');
@@ -65,32 +65,6 @@ describe('first route reads', () => {
     // The layout and the page share one overview answer.
     expect(early.get_overview).toBe(1);
     expect(without.get_overview).toBe(2);
-  });
-
-  it('renders answers that arrived before the mount in the first render, without a spinner', async () => {
-    startFirstRouteReads('/');
-    await act(async () => {});
-    renderPage(
-      <>
-        <LiveCount />
-        <OverviewPage />
-      </>,
-    );
-    // Synchronously after the mount: no spinner, the live count and the data are there.
-    expect(document.querySelector('[data-testid="page-spinner"]')).toBeNull();
-    expect(document.querySelector('[data-testid="live-count"]')!.textContent).toBe('1');
-    await act(async () => {});
-    expect(countsOf()).toEqual({ get_overview: 1, get_schedule: 1, get_standings: 1, get_teams: 1 });
-  });
-
-  it('peeks only at answers that have arrived and are fresh', async () => {
-    vi.useFakeTimers();
-    startFirstRouteReads('/');
-    expect(arrivedEarly('get_schedule')).toBeUndefined();
-    await vi.advanceTimersByTimeAsync(0);
-    expect(arrivedEarly('get_schedule')).toEqual([makeMatch({ id: 1 })]);
-    vi.advanceTimersByTime(EARLY_READ_MAX_AGE_MS + 1);
-    expect(arrivedEarly('get_schedule')).toBeUndefined();
   });
 
   it('hands an answer to as many readers as it was sent for, then reads afresh', async () => {

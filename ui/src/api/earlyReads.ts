@@ -5,8 +5,6 @@ export const EARLY_READ_MAX_AGE_MS = 10_000;
 
 interface EarlyRead {
   promise: Promise<unknown>;
-  /** The answer once it has arrived, so a reader mounting later can render it at once. */
-  answer?: { value: unknown };
   /** How many of the first screen's readers may still take this answer. */
   claims: number;
   sentAt: number;
@@ -18,10 +16,9 @@ const early = new Map<string, EarlyRead>();
 const FIRST_ROUTE_PATHS = new Set(['/', '/overview']);
 
 function put(command: string, promise: Promise<unknown>, claims: number) {
-  const read: EarlyRead = { promise, claims, sentAt: Date.now() };
   // A failure is for the reader to see; until one takes it, it is not unhandled.
-  promise.then((value) => (read.answer = { value }), () => {});
-  early.set(command, read);
+  promise.catch(() => {});
+  early.set(command, { promise, claims, sentAt: Date.now() });
 }
 
 /**
@@ -50,17 +47,6 @@ export function earlyOr<T>(command: string, read: () => Promise<T>): Promise<T> 
     return read();
   }
   return waiting.promise as Promise<T>;
-}
-
-/**
- * The early answer of a read if it has already arrived and is still fresh,
- * without taking it: a reader seeds its first render with it, then takes the
- * answer through `earlyOr` as usual, so the count of readers stays right.
- */
-export function arrivedEarly<T>(command: string): T | undefined {
-  const waiting = early.get(command);
-  if (!waiting?.answer || Date.now() - waiting.sentAt > EARLY_READ_MAX_AGE_MS) return undefined;
-  return waiting.answer.value as T;
 }
 
 /** Drops every answer not taken yet (tests start each case clean). */

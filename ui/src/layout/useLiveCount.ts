@@ -1,13 +1,12 @@
 import { useEffect, useState } from 'react';
 import { scoreApi } from '../api/commands';
-import { arrivedEarly, earlyOr } from '../api/earlyReads';
-import type { Overview } from '../api/types';
+import { earlyOr } from '../api/earlyReads';
 
 export const LIVE_POLL_MS = 30_000;
 
 /** Number of matches being played, polled; a failed poll keeps the last number. */
 export function useLiveCount(): number {
-  const [count, setCount] = useState(() => arrivedEarly<Overview>('get_overview')?.live.length ?? 0);
+  const [count, setCount] = useState(0);
   useEffect(() => {
     let mounted = true;
     const poll = (first = false) => {

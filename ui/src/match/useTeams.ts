@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { scheduleApi } from '../api/commands';
-import { arrivedEarly, earlyOr } from '../api/earlyReads';
+import { earlyOr } from '../api/earlyReads';
 import type { Team } from '../api/types';
 import { listen, type Unlisten } from '../bridge/native';
 
 /** The list of teams, refetched whenever the core reports a fresh schedule. */
 export function useTeams() {
-  const [teams, setTeams] = useState<Team[]>(() => arrivedEarly<Team[]>('get_teams') ?? []);
-  const [teamsLoaded, setTeamsLoaded] = useState(() => arrivedEarly<Team[]>('get_teams') !== undefined);
+  const [teams, setTeams] = useState<Team[]>([]);
+  const [teamsLoaded, setTeamsLoaded] = useState(false);
 
   useEffect(() => {
     let mounted = true;

@@ -1,6 +1,6 @@
 import { useState } from 'react';
 import { scheduleApi, scoreApi, standingsApi } from '../../../api/commands';
-import { arrivedEarly, earlyOr } from '../../../api/earlyReads';
+import { earlyOr } from '../../../api/earlyReads';
 import type { GroupStanding, Match, Overview } from '../../../api/types';
 import { usePolling } from '../../../match/usePolling';
 import { PAGE_POLL_MS, SCHEDULE_READY } from '../polling';
@@ -16,21 +16,9 @@ interface OverviewData {
  * schedule the run is dropped and the page keeps what it shows; standings are
  * only a side panel, so their failure counts as "none yet".
  */
-/**
- * The first screen's answers when they all came in before the page mounted, so
- * that the layout and the data reach the screen in the same frame.
- */
-function arrivedData(): OverviewData | null {
-  const overview = arrivedEarly<Overview>('get_overview');
-  const matches = arrivedEarly<Match[]>('get_schedule');
-  const standings = arrivedEarly<GroupStanding[]>('get_standings');
-  return overview && matches && standings ? { overview, matches, standings } : null;
-}
-
 export function useOverviewData() {
-  const [arrived] = useState(arrivedData);
-  const [data, setData] = useState<OverviewData>(arrived ?? { overview: null, matches: [], standings: [] });
-  const [loading, setLoading] = useState(arrived === null);
+  const [data, setData] = useState<OverviewData>({ overview: null, matches: [], standings: [] });
+  const [loading, setLoading] = useState(true);
 
   const fetchAll = async () => {
     try {
