@@ -53,12 +53,24 @@ function staticallyFrom(entry: string, id: string, lookup: ModuleLookup): boolea
 }
 
 /**
- * The library chunk of a module, or null for the app's own code. Widget-library
+ * The chunk of the app's own code that a first screen loads: one for what the
+ * ticker window needs (the main window loads it too), one for the rest of the
+ * main window's first screen, so that neither starts with a dozen small
+ * requests. Code only later routes use stays in their own chunks.
+ */
+function appChunk(id: string, lookup: ModuleLookup): string | null {
+  if (id === MAIN_ENTRY || id === TICKER_ENTRY || id.startsWith('\0') || !/\.[jt]sx?$/.test(id)) return null;
+  if (staticallyFrom(TICKER_ENTRY, id, lookup)) return 'ticker-app';
+  return staticallyFrom(MAIN_ENTRY, id, lookup) ? 'main-app' : null;
+}
+
+/**
+ * The library chunk of a module, or the app chunk of the app's own code. Widget-library
  * modules the first screen needs are kept apart from those only later routes
  * load, so the first screen does not wait for the tables and forms of other pages.
  */
 export function libraryChunk(id: string, lookup: ModuleLookup): string | null {
-  if (!ANY_LIBRARY.test(id)) return null;
+  if (!ANY_LIBRARY.test(id)) return appChunk(id, lookup);
   if (REACT.test(id)) return 'react-vendor';
   if (ROUTER.test(id)) return 'router-vendor';
   if (ICONS.test(id)) return staticallyFrom(TICKER_ENTRY, id, lookup) ? 'icons-base-vendor' : 'icons-vendor';
@@ -81,6 +93,8 @@ export default defineConfig({
     // The first screen preloads what it imports statically; the chunks of the
     // other routes are fetched when the router first needs them.
     modulePreload: {
+      // WebKitGTK preloads modules natively.
+      polyfill: false,
       resolveDependencies: (_file, deps, { hostType }) => (hostType === 'html' ? deps : []),
     },
     rolldownOptions: {
