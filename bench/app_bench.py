@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Figures of the real application under Xvfb (not a test; run by hand):
-start-up until the main page has rendered, command round trips measured inside the page beside a
-bare reply handler that answers the same payload (bench/bare/bare_round_trip.cpp), and the
-resident memory of the process with its WebKit processes.
+"""Figures of the real application under Xvfb (not a test; run by hand): command round trips
+measured inside the page beside a bare reply handler that answers the same payload
+(bench/bare/bare_round_trip.cpp), and the resident memory of the process with its WebKit
+processes. The session times it prints include WebKitWebDriver's own work and are no start-up
+figures: those come from bench/startup_bench.py.
 
 Round trips: for each command, the application's own answer is taken once; then, interleaved in
 one run, the bare window answers it from a fixed text and the application answers it for real,
@@ -198,7 +199,7 @@ def main():
                 "script": "const d = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => d(1)));",
                 "args": []})
             if not options.only_round_trips:
-                print(f"start-up to first render (run {run + 1}, incl. driver overhead): "
+                print(f"WebDriver session to first render (run {run + 1}, not a start-up figure): "
                       f"{(time.monotonic() - start) * 1000:.0f} ms")
             if run < 2 and not options.only_round_trips:
                 session.close()

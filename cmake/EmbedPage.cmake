@@ -10,7 +10,8 @@ set(TERRACE_ASSETS_CPP "${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp")
 
 file(GLOB_RECURSE TERRACE_UI_INPUTS CONFIGURE_DEPENDS
   "${TERRACE_UI_DIR}/src/*" "${TERRACE_UI_DIR}/public/*"
-  "${TERRACE_UI_DIR}/index.html" "${TERRACE_UI_DIR}/package.json" "${TERRACE_UI_DIR}/package-lock.json"
+  "${TERRACE_UI_DIR}/index.html" "${TERRACE_UI_DIR}/ticker.html" "${TERRACE_UI_DIR}/scripts/*"
+  "${TERRACE_UI_DIR}/package.json" "${TERRACE_UI_DIR}/package-lock.json"
   "${TERRACE_UI_DIR}/vite.config.*" "${TERRACE_UI_DIR}/tsconfig*.json")
 
 if(TERRACE_BUILD_PAGE)

@@ -23,7 +23,7 @@ shell::WindowOptions ticker_window_options()
     shell::WindowOptions options;
     options.label = kTickerLabel;
     options.title = "看台 · 悬浮比分条";
-    options.path = "/index.html#ticker";
+    options.path = "/ticker.html#ticker";
     options.width = 280;
     options.height = 44;
     options.min_width = 180;

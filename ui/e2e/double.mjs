@@ -5,10 +5,12 @@
  * refuses the shell operations the window (`main` or `ticker`) is not
  * granted, and lets the test send events with `window.__emit(event, payload)`.
  * When the page has a `__settingsFile` binding, the store-file operations go
- * to it, so that what the page saves outlives a reload.
+ * to it, so that what the page saves outlives a reload. A `snapshot` is handed
+ * to the page as the shell's frozen copy of the store file; each call records
+ * whether the page had rendered anything yet.
  */
-export function installDouble(page, answers, label = 'main') {
-  return page.addInitScript(([initial, windowLabel]) => {
+export function installDouble(page, answers, label = 'main', snapshot = undefined) {
+  return page.addInitScript(([initial, windowLabel, storeSnapshot]) => {
     const DENIED = {
       main: ['shell:window.show', 'shell:window.set_focus', 'shell:window.unminimize'],
       ticker: [
@@ -26,7 +28,8 @@ export function installDouble(page, answers, label = 'main') {
     window.__listenerCount = (event) => listeners.get(event)?.size ?? 0;
     window.__TERRACE__ = {
       invoke(cmd, args) {
-        window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now() });
+        const rendered = Boolean(document.getElementById('root')?.hasChildNodes());
+        window.__calls.push({ cmd, args: JSON.parse(JSON.stringify(args ?? {})), at: Date.now(), rendered });
         if (DENIED.includes(cmd)) return Promise.reject(`${cmd} not allowed on window ${windowLabel}`);
         if (STORE_OPS.includes(cmd) && typeof window.__settingsFile === 'function') {
           return window.__settingsFile(cmd, args ?? {});
@@ -44,5 +47,6 @@ export function installDouble(page, answers, label = 'main') {
         return Promise.resolve(() => set.delete(cb));
       },
     };
-  }, [answers, label]);
+    if (storeSnapshot !== null) window.__TERRACE__.storeSnapshot = Object.freeze(storeSnapshot);
+  }, [answers, label, snapshot ?? null]);
 }

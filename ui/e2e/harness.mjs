@@ -57,7 +57,7 @@ export async function startSuite() {
    * `clock: 'paused'` stops the page clock at START before the page loads, so
    * that a busy machine cannot move time on while the page starts.
    */
-  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings } = {}) {
+  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings, snapshot } = {}) {
     const context = await browser.newContext({ viewport, timezoneId, colorScheme, locale: 'zh-CN' });
     const page = await context.newPage();
     if (settings) {
@@ -71,6 +71,8 @@ export async function startSuite() {
     }
     const errors = [];
     page.on('pageerror', (e) => errors.push(e.message));
+    const requests = [];
+    page.on('request', (r) => requests.push(new URL(r.url()).pathname));
     // Flag images come from a remote service; keep the tests offline.
     await page.route(/\/w40\/.*\.png$/, (r) => r.fulfill({ status: 404, body: '' }));
     if (clock === 'paused') {
@@ -79,9 +81,9 @@ export async function startSuite() {
     } else if (clock) {
       await page.clock.install({ time: START });
     }
-    await installDouble(page, { ...defaultAnswers(), ...answers }, label);
+    await installDouble(page, { ...defaultAnswers(), ...answers }, label, snapshot);
     await page.goto(server.url + route);
-    return { page, context, errors, url: server.url };
+    return { page, context, errors, requests, url: server.url };
   }
 
   async function stop() {

@@ -2,9 +2,10 @@ import { StrictMode } from 'react';
 import { createRoot } from 'react-dom/client';
 import './styles/index.css';
 import { AppRoot } from './app/AppRoot';
-import { ErrorBoundary } from './app/ErrorBoundary';
-import { isTickerMode, scheduleShowAttempts, TICKER_BACKGROUND } from './app/bootstrap';
-import { TickerBar } from './ticker/TickerBar';
+import { isTickerMode, scheduleShowAttempts } from './app/bootstrap';
+import { startFirstRouteReads } from './api/earlyReads';
+import { storeSnapshot } from './bridge/native';
+import { AGREEMENT_VERSION } from './stores/agreementStore';
 
 scheduleShowAttempts();
 
@@ -12,19 +13,16 @@ const rootElement = document.getElementById('root')!;
 const root = createRoot(rootElement);
 
 if (isTickerMode()) {
-  for (const el of [document.documentElement, document.body, rootElement]) {
-    el.style.background = TICKER_BACKGROUND;
-  }
-  rootElement.style.minHeight = '100vh';
-  // No theme provider, no agreement gate and no router in the floating window.
-  root.render(
-    <StrictMode>
-      <ErrorBoundary>
-        <TickerBar />
-      </ErrorBoundary>
-    </StrictMode>,
-  );
+  // The ticker window has an entry of its own; this path serves a main-window
+  // page that finds itself ticker-sized or loaded with the ticker's hash.
+  void import('./ticker/mountTicker').then(({ mountTicker }) => mountTicker(root, rootElement));
 } else {
+  // The first screen's reads leave before the first render. Behind an agreement
+  // the snapshot says is not accepted they would only go stale.
+  const snapshot = storeSnapshot();
+  if (!snapshot || snapshot.agreement_accepted_version === AGREEMENT_VERSION) {
+    startFirstRouteReads(window.location.pathname);
+  }
   root.render(
     <StrictMode>
       <AppRoot />

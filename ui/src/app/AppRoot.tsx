@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useState } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useState } from 'react';
 import { ConfigProvider } from 'antd';
 import zhCN from 'antd/locale/zh_CN';
 import { RouterProvider } from 'react-router';
@@ -8,7 +8,12 @@ import { useResolvedTheme } from './useResolvedTheme';
 import { useThemeStore } from '../stores/themeStore';
 import { useAgreementStore } from '../stores/agreementStore';
 import { widgetTheme } from '../theme/widgetTheme';
-import { AgreementModal } from '../agreement/AgreementModal';
+
+// Only a user who has not accepted the current agreement sees it, so its text
+// and dialog are not part of the first screen of everyone else.
+const AgreementModal = lazy(() =>
+  import('../agreement/AgreementModal').then((module) => ({ default: module.AgreementModal })),
+);
 
 /** The main window's root: theme, widget provider, error boundary and agreement gate. */
 export function AppRoot() {
@@ -38,7 +43,14 @@ export function AppRoot() {
   // Nothing until the stored answer is known; then the application only
   // behind an accepted agreement of the current version.
   let gated = null;
-  if (ready) gated = accepted ? <RouterProvider router={router} /> : <AgreementModal />;
+  if (ready)
+    gated = accepted ? (
+      <RouterProvider router={router} />
+    ) : (
+      <Suspense fallback={null}>
+        <AgreementModal />
+      </Suspense>
+    );
 
   return (
     <ConfigProvider locale={zhCN} theme={themeConfig}>

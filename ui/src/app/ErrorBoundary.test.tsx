@@ -24,11 +24,12 @@ describe('ErrorBoundary', () => {
     ['an error with a message', new Error('数据坏了'), '数据坏了'],
     ['an error without a message', new Error(''), '未知错误'],
     ['a thrown text', 'oops', '未知错误'],
-  ])('shows %s and renders the subtree again on retry', (_label, error, subtitle) => {
+  ])('shows %s and renders the subtree again on retry', async (_label, error, subtitle) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     failWith = error;
     renderBoundary(<Fragile />);
-    expect(screen.getByText('页面出错了')).toBeTruthy();
+    // The panel's code is fetched on the first failure.
+    expect(await screen.findByText('页面出错了')).toBeTruthy();
     expect(screen.getByText(subtitle)).toBeTruthy();
     failWith = null;
     fireEvent.click(screen.getByRole('button', { name: '重试' }));

@@ -1,15 +1,30 @@
+import { lazy, Suspense, type ComponentType } from 'react';
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
+import { Spin } from 'antd';
 import { AppLayout } from '../layout/AppLayout';
-import { BracketPage } from '../pages/tables/BracketPage';
-import { StandingsPage } from '../pages/tables/StandingsPage';
-import { TeamsPage } from '../pages/tables/TeamsPage';
-import { AnalysisPage } from '../pages/analysis/AnalysisPage';
-import { PredictionsPage } from '../pages/predict/PredictionsPage';
-import { AboutPage } from '../pages/settings/AboutPage';
-import { SettingsPage } from '../pages/settings/SettingsPage';
 import { OverviewPage } from '../pages/live/overview/OverviewPage';
-import { SchedulePage } from '../pages/live/schedule/SchedulePage';
-import { ScoresPage } from '../pages/live/scores/ScoresPage';
+
+/**
+ * A page whose code is fetched the first time its route is shown. The overview
+ * is the first screen and stays in the entry; every other page is a chunk of its own.
+ */
+function lazyPage<K extends string>(load: () => Promise<Record<K, ComponentType>>, name: K) {
+  const Page = lazy(async (): Promise<{ default: ComponentType }> => ({ default: (await load())[name] }));
+  return (
+    <Suspense fallback={<RouteLoading />}>
+      <Page />
+    </Suspense>
+  );
+}
+
+/** Shown in the content area while a page's chunk loads. */
+function RouteLoading() {
+  return (
+    <div className="flex justify-center py-16" data-testid="route-loading">
+      <Spin />
+    </div>
+  );
+}
 
 /** Paths of the pages shown in the layout's content area. */
 export const PAGE_PATHS = [
@@ -27,16 +42,16 @@ export const PAGE_PATHS = [
 
 // Each page mounts its own element here as it is built.
 const PAGE_ELEMENTS: Partial<Record<(typeof PAGE_PATHS)[number], RouteObject['element']>> = {
-  '/standings': <StandingsPage />,
-  '/bracket': <BracketPage />,
-  '/teams': <TeamsPage />,
-  '/analysis': <AnalysisPage />,
-  '/predict': <PredictionsPage />,
-  '/settings': <SettingsPage />,
-  '/about': <AboutPage />,
+  '/standings': lazyPage(() => import('../pages/tables/StandingsPage'), 'StandingsPage'),
+  '/bracket': lazyPage(() => import('../pages/tables/BracketPage'), 'BracketPage'),
+  '/teams': lazyPage(() => import('../pages/tables/TeamsPage'), 'TeamsPage'),
+  '/analysis': lazyPage(() => import('../pages/analysis/AnalysisPage'), 'AnalysisPage'),
+  '/predict': lazyPage(() => import('../pages/predict/PredictionsPage'), 'PredictionsPage'),
+  '/settings': lazyPage(() => import('../pages/settings/SettingsPage'), 'SettingsPage'),
+  '/about': lazyPage(() => import('../pages/settings/AboutPage'), 'AboutPage'),
   '/overview': <OverviewPage />,
-  '/scores': <ScoresPage />,
-  '/schedule': <SchedulePage />,
+  '/scores': lazyPage(() => import('../pages/live/scores/ScoresPage'), 'ScoresPage'),
+  '/schedule': lazyPage(() => import('../pages/live/schedule/SchedulePage'), 'SchedulePage'),
 };
 
 /**
@@ -61,4 +76,14 @@ export const routes: RouteObject[] = [
   },
 ];
 
-export const createAppRouter = () => createBrowserRouter(routes);
+/**
+ * The router of the main window. A start on "/" is moved to "/overview" before
+ * the router exists, replacing the history entry as the index route's redirect
+ * would, so the first screen renders in one pass instead of a frame of empty
+ * layout followed by the redirect.
+ */
+export function createAppRouter() {
+  const { pathname, search, hash } = window.location;
+  if (pathname === '/') window.history.replaceState(window.history.state, '', `/overview${search}${hash}`);
+  return createBrowserRouter(routes);
+}

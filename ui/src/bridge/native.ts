@@ -20,6 +20,8 @@ export type Unlisten = () => void;
 interface NativeChannel {
   invoke(cmd: string, args?: object): Promise<unknown>;
   listen(event: string, cb: (e: NativeEvent) => void): Promise<Unlisten>;
+  /** The store file's contents as they were when the page started loading. */
+  storeSnapshot?: unknown;
 }
 
 declare global {
@@ -103,6 +105,18 @@ const settingsFile: SettingsFile = {
   save: () => invoke<void>('shell:store.save', {}),
   delete: (key) => invoke<void>('shell:store.delete', { key }),
 };
+
+/**
+ * The store file as the shell read it before the page ran, so the first screen
+ * need not wait for a round trip; undefined outside the shell or when the
+ * shell handed none over (then the page asks the store file itself).
+ */
+export function storeSnapshot(): Readonly<Record<string, unknown>> | undefined {
+  const snapshot = channel()?.storeSnapshot;
+  return typeof snapshot === 'object' && snapshot !== null && !Array.isArray(snapshot)
+    ? (snapshot as Readonly<Record<string, unknown>>)
+    : undefined;
+}
 
 let settingsOpen: Promise<SettingsFile> | undefined;
 

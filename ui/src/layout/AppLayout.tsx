@@ -1,10 +1,13 @@
+import { lazy, Suspense } from 'react';
 import { Outlet } from 'react-router';
 import { Header } from './Header';
 import { Sidebar } from './Sidebar';
 import { useLayoutEvents } from './useLayoutEvents';
-import { UpdateDialog } from '../update/UpdateDialog';
 import { useSilentUpdateCheck } from '../update/useSilentUpdateCheck';
 import { useUpdateStore } from '../stores/updateStore';
+
+// The dialog's code is fetched when an update is first offered.
+const UpdateDialog = lazy(() => import('../update/UpdateDialog').then((module) => ({ default: module.UpdateDialog })));
 
 /** The main window's frame: sidebar, header, the current page and the update dialog. */
 export function AppLayout() {
@@ -21,7 +24,11 @@ export function AppLayout() {
         <main className="pitch-head flex-1 overflow-y-auto p-6" data-testid="content">
           <Outlet />
         </main>
-        <UpdateDialog open={modalOpen} onClose={closeModal} update={update} />
+        {update && (
+          <Suspense fallback={null}>
+            <UpdateDialog open={modalOpen} onClose={closeModal} update={update} />
+          </Suspense>
+        )}
       </div>
     </div>
   );

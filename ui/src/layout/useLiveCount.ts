@@ -1,5 +1,6 @@
 import { useEffect, useState } from 'react';
 import { scoreApi } from '../api/commands';
+import { earlyOr } from '../api/earlyReads';
 
 export const LIVE_POLL_MS = 30_000;
 
@@ -8,13 +9,13 @@ export function useLiveCount(): number {
   const [count, setCount] = useState(0);
   useEffect(() => {
     let mounted = true;
-    const poll = () => {
-      scoreApi.getOverview().then(
+    const poll = (first = false) => {
+      (first ? earlyOr('get_overview', () => scoreApi.getOverview()) : scoreApi.getOverview()).then(
         (o) => mounted && setCount(o.live.length),
         () => {},
       );
     };
-    poll();
+    poll(true);
     const timer = setInterval(poll, LIVE_POLL_MS);
     return () => {
       mounted = false;

@@ -1,5 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from 'react';
 import { scheduleApi } from '../api/commands';
+import { earlyOr } from '../api/earlyReads';
 import type { Team } from '../api/types';
 import { listen, type Unlisten } from '../bridge/native';
 
@@ -11,12 +12,12 @@ export function useTeams() {
   useEffect(() => {
     let mounted = true;
     let unlisten: Unlisten | undefined;
-    const fetchTeams = () =>
-      scheduleApi.getTeams().then(
+    const fetchTeams = (first = false) =>
+      (first ? earlyOr('get_teams', () => scheduleApi.getTeams()) : scheduleApi.getTeams()).then(
         (list) => mounted && setTeams(list),
         () => {},
       );
-    fetchTeams().finally(() => mounted && setTeamsLoaded(true));
+    fetchTeams(true).finally(() => mounted && setTeamsLoaded(true));
     listen('schedule-ready', () => void fetchTeams()).then(
       (stop) => (mounted ? (unlisten = stop) : stop()),
       () => {},

@@ -1,5 +1,5 @@
 import { create } from 'zustand';
-import { openSettings } from '../bridge/native';
+import { openSettings, storeSnapshot } from '../bridge/native';
 
 export const AGREEMENT_VERSION = 'v1.1';
 const ACCEPTED_KEY = 'agreement_accepted_version';
@@ -11,10 +11,27 @@ interface AgreementState {
   accept: () => Promise<void>;
 }
 
-export const useAgreementStore = create<AgreementState>()((set) => ({
+/**
+ * The answer the shell's snapshot of the store file already holds, so the
+ * gate can decide in the first render; none when the page has no snapshot.
+ */
+function answerFromSnapshot(): { ready: true; accepted: boolean } | null {
+  const snapshot = storeSnapshot();
+  return snapshot ? { ready: true, accepted: snapshot[ACCEPTED_KEY] === AGREEMENT_VERSION } : null;
+}
+
+export const useAgreementStore = create<AgreementState>()((set, get) => ({
   ready: false,
   accepted: false,
+  ...answerFromSnapshot(),
   async load() {
+    // The snapshot is the file as it was at page load: it answers only the
+    // first question, never one asked after an accept in this page.
+    const known = answerFromSnapshot();
+    if (known) {
+      if (!get().ready) set(known);
+      return;
+    }
     try {
       const store = await openSettings();
       const stored = await store.get(ACCEPTED_KEY);

@@ -33,7 +33,10 @@ export const native = {
     held.forEach((release) => release());
   },
   openSettings: vi.fn<() => Promise<SettingsFile>>(),
+  /** What `storeSnapshot` hands the page; undefined stands for a shell that gave none. */
+  snapshot: undefined as Readonly<Record<string, unknown>> | undefined,
   reset() {
+    native.snapshot = undefined;
     handlers.clear();
     listeners.clear();
     heldListens = null;
@@ -69,6 +72,7 @@ export function listen<T = unknown>(event: string, cb: (e: NativeEvent<T>) => vo
 
 export const hasNativeChannel = () => true;
 export const openSettings = () => native.openSettings();
+export const storeSnapshot = () => native.snapshot;
 
 export const currentWindow = {
   minimize: () => invoke('shell:window.minimize'),

@@ -1,5 +1,6 @@
 import { useState } from 'react';
 import { scheduleApi, scoreApi, standingsApi } from '../../../api/commands';
+import { earlyOr } from '../../../api/earlyReads';
 import type { GroupStanding, Match, Overview } from '../../../api/types';
 import { usePolling } from '../../../match/usePolling';
 import { PAGE_POLL_MS, SCHEDULE_READY } from '../polling';
@@ -22,9 +23,9 @@ export function useOverviewData() {
   const fetchAll = async () => {
     try {
       const [overview, matches, standings] = await Promise.all([
-        scoreApi.getOverview(),
-        scheduleApi.getSchedule(),
-        standingsApi.getStandings().catch((): GroupStanding[] => []),
+        earlyOr('get_overview', () => scoreApi.getOverview()),
+        earlyOr('get_schedule', () => scheduleApi.getSchedule()),
+        earlyOr('get_standings', () => standingsApi.getStandings()).catch((): GroupStanding[] => []),
       ]);
       setData({ overview, matches, standings });
     } catch {

@@ -1,0 +1,51 @@
+import { describe, expect, it } from 'vitest';
+import { defaultExports, rewriteImports } from './directImports';
+import { summarise, type BuiltFile } from './sizeReport';
+
+describe('direct imports', () => {
+  const paths = defaultExports(
+    "export { default as Button } from './button';\nexport { default as ConfigProvider, default as Provider } from './config-provider';",
+    (rel) => `antd/es/${rel}`,
+  );
+
+  it.each([
+    ['one name', "import { Button } from 'antd';", "import Button from 'antd/es/button';"],
+    [
+      'names, an alias and a type',
+      "import { Button, ConfigProvider as CP, type ThemeConfig } from 'antd';",
+      "import Button from 'antd/es/button';\nimport CP from 'antd/es/config-provider';\nimport { type ThemeConfig } from 'antd';",
+    ],
+    ['a name the index does not list', "import { Flex } from 'antd';", "import { Flex } from 'antd';"],
+    ['a type-only import', "import type { ThemeConfig } from 'antd';", "import type { ThemeConfig } from 'antd';"],
+    ['another library', "import { Button } from 'antd-mobile';", "import { Button } from 'antd-mobile';"],
+  ])('%s', (_label, code, expected) => {
+    expect(rewriteImports(code, 'antd', paths)).toBe(expected);
+  });
+});
+
+describe('size report', () => {
+  const file = (fileName: string, brotli: number, needs: string[] = [], entry?: string): BuiltFile => ({ fileName, brotli, needs, entry });
+  const files = [
+    file('main.js', 10_000, ['react.js', 'widgets.js', 'main.css'], 'main'),
+    file('ticker.js', 1_000, ['react.js', 'ticker.css'], 'ticker'),
+    file('react.js', 50_000),
+    file('widgets.js', 100_000, ['react.js']),
+    file('main.css', 5_000),
+    file('ticker.css', 2_000),
+    file('lazy-page.js', 30_000, ['widgets.js']),
+  ];
+
+  it('counts what each entry loads before it renders, and the whole page', () => {
+    const s = summarise(files, { firstRoute: 165_000, ticker: 53_000, total: 198_000 });
+    expect([s.firstRoute, s.ticker, s.total]).toEqual([165_000, 53_000, 198_000]);
+    expect(s.failures).toEqual([]);
+  });
+
+  it('names every budget that is exceeded', () => {
+    const s = summarise(files, { firstRoute: 164_999, ticker: 53_000, total: 197_999 });
+    expect(s.failures).toEqual([
+      'the first route is 165000 bytes brotli, over its budget of 164999',
+      'all JS and CSS is 198000 bytes brotli, over its budget of 197999',
+    ]);
+  });
+});
