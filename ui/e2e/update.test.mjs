@@ -9,9 +9,14 @@ after(() => suite.stop());
 const FOUND = { version: '0.2.0', date: '2026-12-20T08:00:00Z', body: '新增：点球大战动画', currentVersion: '0.1.3' };
 const PROGRESS = 'shell:updater-progress';
 
-/** Opens the settings page on a standing clock, so the start-up check never runs by itself. */
+/**
+ * Opens the settings page on a standing clock, so the start-up check (5 s after the layout mounts)
+ * never runs by itself. The settings route loads lazily, and React reveals a suspended route on a
+ * timer: one second of page time lets it in, well before the check.
+ */
 async function openSettings(answers) {
   const opened = await suite.open({ path: '/settings', clock: 'paused', answers });
+  await opened.page.clock.runFor(1000);
   await opened.page.getByText('当前版本 v0.1.3').waitFor();
   return opened;
 }
@@ -25,6 +30,8 @@ describe('manual update check', () => {
       'shell:process.restart': null,
     });
     await page.getByRole('button', { name: '检查更新' }).click();
+    // The dialog loads lazily as well; again well before the start-up check's 5 s.
+    await page.clock.runFor(1000);
     const dialog = page.locator('.ant-modal', { hasText: '软件更新' });
     await dialog.waitFor();
     assert.equal((await calls(page, 'shell:updater.check')).length, 1);
