@@ -14,6 +14,7 @@
 #include "commands/dispatcher.h"
 #include "store/schema.h"
 #include "fake_app.h"
+#include "recording_responder.h"
 #include "store/secret_store.h"
 #include "store/state.h"
 #include "temp_dir.h"
@@ -45,6 +46,21 @@ protected:
                 return std::nullopt;
             return query.optional_text(0).value_or("NULL");
         });
+    }
+    // The answer of one call through the dispatcher as its kind and wire text, e.g. "value null"
+    // or "error {...}"; the call must be handled and answered exactly once.
+    std::string answer(const std::string& command, const std::string& args)
+    {
+        bool handled = false;
+        const auto answers = call(dispatcher, command, args, &handled);
+        EXPECT_TRUE(handled) << command;
+        EXPECT_EQ(answers.size(), 1u) << command;
+        if (answers.empty())
+            return "none";
+        const char* kind = answers[0].kind == Answer::Kind::Value   ? "value "
+                           : answers[0].kind == Answer::Kind::Error ? "error "
+                                                                    : "text ";
+        return kind + to_wire_text(answers[0].json);
     }
     // Makes every later use of the lock fail, the way a task dying inside it would.
     void poison_lock()

@@ -18,8 +18,6 @@
 namespace terrace {
 namespace {
 
-using testing::Answer;
-using testing::call;
 using testing::HttpStandIn;
 using testing::ScriptedAnswer;
 
@@ -46,18 +44,6 @@ protected:
         stand_in.script(kChatPath, openai_answer("  模型在听  "));
     }
 
-    // The answer's kind and wire text, e.g. "value null" or "error {...}".
-    std::string answer(const std::string& command, const std::string& args)
-    {
-        const auto answers = call(dispatcher, command, args);
-        EXPECT_EQ(answers.size(), 1u) << command;
-        if (answers.empty())
-            return "none";
-        const char* kind = answers[0].kind == Answer::Kind::Value   ? "value "
-                           : answers[0].kind == Answer::Kind::Error ? "error "
-                                                                    : "text ";
-        return kind + to_wire_text(answers[0].json);
-    }
 
     // Saves a working profile pointing at the stand-in.
     void save_profile(const std::string& key = "sk-saved-1")

@@ -8,26 +8,9 @@
 namespace terrace {
 namespace {
 
-using testing::Answer;
 using testing::call;
 
-class ConfigCommandsTest : public testing::ConfigFixture {
-protected:
-    // The answer's kind and wire text, e.g. "value null" or "error {...}".
-    std::string answer(const std::string& command, const std::string& args)
-    {
-        bool handled = false;
-        const auto answers = call(dispatcher, command, args, &handled);
-        EXPECT_TRUE(handled) << command;
-        EXPECT_EQ(answers.size(), 1u) << command;
-        if (answers.empty())
-            return "none";
-        const char* kind = answers[0].kind == Answer::Kind::Value   ? "value "
-                           : answers[0].kind == Answer::Kind::Error ? "error "
-                                                                    : "text ";
-        return kind + to_wire_text(answers[0].json);
-    }
-};
+class ConfigCommandsTest : public testing::ConfigFixture {};
 
 struct Step {
     const char* command;
