@@ -113,6 +113,17 @@ def map_state(window):
     return found.group(1) if found else None
 
 
+def settled_map_state(window, expected, timeout=2.0):
+    """The window's map state once it is `expected`, or the last one seen after `timeout`: a map or
+    unmap reaches the X server a moment after the call that asked for it has answered."""
+    deadline = time.time() + timeout
+    state = map_state(window)
+    while state != expected and time.time() < deadline:
+        time.sleep(0.05)
+        state = map_state(window)
+    return state
+
+
 def press_shortcut():
     """Presses Ctrl+Alt+C on the display through the XTEST extension, as a keyboard would."""
     return _run("xdotool", "key", "--clearmodifiers", SHORTCUT).returncode
@@ -165,13 +176,17 @@ def ticker_toggles(checks, session):
                  and re.search(r"Width:\s*280\b", geometry) and re.search(r"Height:\s*44\b", geometry),
                  (outcome, windows, geometry))
 
+    # The floating window's page asks for its window to be shown at load, 500 ms and 5 s later;
+    # a hide before the last of these would be undone by it, so the toggles wait it out.
+    time.sleep(5.5)
+
     outcome = session.invoke("toggle_ticker")
-    state = map_state(window) if window else None
+    state = settled_map_state(window, "IsUnMapped") if window else None
     checks.check("the second toggle_ticker hides it and resolves false",
                  outcome == ("resolved", False) and state == "IsUnMapped", (outcome, state))
 
     outcome = session.invoke("toggle_ticker")
-    state = map_state(window) if window else None
+    state = settled_map_state(window, "IsViewable") if window else None
     after = windows_named(TICKER_TITLE)
     checks.check("the third toggle_ticker shows the same window again and resolves true",
                  outcome == ("resolved", True) and state == "IsViewable" and after == windows,
