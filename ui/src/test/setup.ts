@@ -16,4 +16,11 @@ if (typeof window.matchMedia !== 'function') {
     }) as MediaQueryList;
 }
 
-afterEach(() => cleanup());
+// React finishes a commit's passive effects on the scheduler's own macrotask
+// (setImmediate under Node). Drain those while the document still exists:
+// after a file's last test the environment is torn down, and a late task
+// would then run against a missing `window` and fail the whole run.
+afterEach(async () => {
+  cleanup();
+  for (let round = 0; round < 3; round++) await new Promise((resolve) => setImmediate(resolve));
+});
