@@ -29,7 +29,7 @@ const MARKDOWN = nodeModule(
 const ANY_LIBRARY = nodeModule('[^\\\\/]+');
 
 const MAIN_ENTRY = fileURLToPath(new URL('./src/main.tsx', import.meta.url));
-const TICKER_ENTRY = fileURLToPath(new URL('./src/ticker/main.tsx', import.meta.url));
+const TICKER_ENTRY = fileURLToPath(new URL('./src/ticker/main.ts', import.meta.url));
 
 const reachable = new Map<string, Set<string>>();
 

@@ -100,7 +100,7 @@ describe('ticker entry', () => {
     assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(10, 15, 13)');
     const scripts = requests.filter((p) => p.endsWith('.js'));
     assert.ok(scripts.length > 0);
-    assert.deepEqual(scripts.filter((p) => /antd|router-vendor|markdown/.test(p)), []);
+    assert.deepEqual(scripts.filter((p) => /antd|react-vendor|router-vendor|markdown/.test(p)), []);
     assert.equal(await page.locator('[class*="ant-"]').count(), 0);
     assert.deepEqual(errors, []);
     await context.close();

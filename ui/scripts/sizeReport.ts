@@ -10,7 +10,7 @@ import type { Plugin } from 'vite';
  */
 export const BUDGETS = {
   firstRoute: 200_000,
-  ticker: 68_000,
+  ticker: 60_000,
   total: 440_000,
 };
 

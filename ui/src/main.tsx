@@ -15,7 +15,7 @@ const root = createRoot(rootElement);
 if (isTickerMode()) {
   // The ticker window has an entry of its own; this path serves a main-window
   // page that finds itself ticker-sized or loaded with the ticker's hash.
-  void import('./ticker/mountTicker').then(({ mountTicker }) => mountTicker(root, rootElement));
+  void import('./ticker/mountTicker').then(({ mountTicker }) => mountTicker(rootElement));
 } else {
   // The first screen's reads leave before the first render. Behind an agreement
   // the snapshot says is not accepted they would only go stale.

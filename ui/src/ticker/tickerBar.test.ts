@@ -1,11 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { fireEvent, screen } from '@testing-library/dom';
 import type { Overview } from '../api/types';
 import { makeMatch } from '../test/fixtures';
 
 vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
-const { TickerBar, TICKER_POLL_MS } = await import('./TickerBar');
+const { createTickerBar, TICKER_POLL_MS } = await import('./tickerBar');
 const { formatTickerCountdown, tickerContent } = await import('./tickerContent');
 const { scheduleShowAttempts } = await import('../app/bootstrap');
 
@@ -21,15 +21,23 @@ const live = (id: number, home: string, away: string, homeScore: number | null, 
 const next = makeMatch({ id: 9, home: 'ARG', away: 'ENG' });
 const overview = (o: Partial<Overview>): Overview => ({ live: [], today: [], nextMatch: null, ...o });
 
-const flush = () => act(async () => {});
+const flush = async () => {
+  for (let i = 0; i < 10; i++) await Promise.resolve();
+};
+const advance = async (ms: number) => {
+  await vi.advanceTimersByTimeAsync(ms);
+  await flush();
+};
 const content = () => screen.getByTestId('ticker-content').textContent;
+const onError = vi.fn();
+let bar: { destroy(): void } | undefined;
 
 async function mount(answer: Overview | (() => unknown)) {
   native.handle('get_teams', () => TEAMS);
   native.handle('get_overview', typeof answer === 'function' ? answer : () => answer);
-  const view = render(<TickerBar />);
+  bar = createTickerBar(document.body, onError);
   await flush();
-  return view;
+  return bar;
 }
 
 beforeEach(() => {
@@ -38,7 +46,12 @@ beforeEach(() => {
   vi.setSystemTime(NOW);
   vi.spyOn(console, 'log').mockImplementation(() => {});
 });
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  bar?.destroy();
+  bar = undefined;
+  onError.mockReset();
+  vi.useRealTimers();
+});
 
 describe('formatTickerCountdown', () => {
   it.each([
@@ -90,9 +103,9 @@ describe('TickerBar', () => {
   it('counts down to the next kickoff every second, then reads "即将开始"', async () => {
     await mount(overview({ nextMatch: next }));
     expect(content()).toBe('00:01:30阿根廷 vs ENG');
-    await act(() => vi.advanceTimersByTimeAsync(1000));
+    await advance(1000);
     expect(screen.getByTestId('ticker-countdown').textContent).toBe('00:01:29');
-    await act(() => vi.advanceTimersByTimeAsync(89_000));
+    await advance(89_000);
     expect(screen.getByTestId('ticker-countdown').textContent).toBe('即将开始');
   });
 
@@ -106,13 +119,13 @@ describe('TickerBar', () => {
     await mount(() => answer());
     expect(native.callsOf('get_overview')).toHaveLength(1);
     answer = () => Promise.reject({ code: 'DATABASE_ERROR', message: 'locked' });
-    await act(() => vi.advanceTimersByTimeAsync(TICKER_POLL_MS));
+    await advance(TICKER_POLL_MS);
     expect(native.callsOf('get_overview')).toHaveLength(2);
     expect(content()).toBe('墨西哥 1-0 南非');
     answer = () => overview({ live: [live(1, 'MEX', 'RSA', 2, 0)] });
-    await act(() => vi.advanceTimersByTimeAsync(TICKER_POLL_MS - 1));
+    await advance(TICKER_POLL_MS - 1);
     expect(native.callsOf('get_overview')).toHaveLength(2);
-    await act(() => vi.advanceTimersByTimeAsync(1));
+    await advance(1);
     expect(content()).toBe('墨西哥 2-0 南非');
   });
 
@@ -149,13 +162,87 @@ describe('TickerBar', () => {
     native.handle('shell:window.hide', () => null);
     scheduleShowAttempts();
     await mount(overview({}));
-    await act(() => vi.advanceTimersByTimeAsync(600));
+    await advance(600);
     fireEvent.click(screen.getByTitle('隐藏悬浮条'));
-    await act(() => vi.advanceTimersByTimeAsync(10_000));
+    await advance(10_000);
     expect(native.calls.map((c) => c.cmd).filter((c) => c.startsWith('shell:window.'))).toEqual([
       'shell:window.show',
       'shell:window.show',
       'shell:window.hide',
     ]);
+  });
+});
+
+describe('TickerBar updates', () => {
+  it('rewrites text in place: a tick changes only the countdown, a new answer only the score', async () => {
+    let answer = overview({ nextMatch: next });
+    await mount(() => answer);
+    const countdown = screen.getByTestId('ticker-countdown');
+    const digits = countdown.firstChild;
+    const records: MutationRecord[] = [];
+    const observer = new MutationObserver((batch) => records.push(...batch));
+    const taken = () => [...records.splice(0), ...observer.takeRecords()].map((r) => [r.type, r.target]);
+    observer.observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    await advance(1000);
+    expect(taken()).toEqual([['characterData', digits]]);
+    expect(screen.getByTestId('ticker-countdown')).toBe(countdown);
+    expect(digits!.textContent).toBe('00:01:29');
+
+    answer = overview({ live: [live(1, 'MEX', 'RSA', 2, 1), live(2, 'ARG', 'MEX', 0, 0)] });
+    await advance(TICKER_POLL_MS - 1000);
+    const line = screen.getByTestId('ticker-live');
+    expect(content()).toBe('墨西哥 2-1 南非+1');
+    taken();
+    await advance(5000);
+    expect(taken()).toEqual([]);
+
+    answer = overview({ live: [live(1, 'MEX', 'RSA', 3, 1)] });
+    await advance(TICKER_POLL_MS);
+    expect(screen.getByTestId('ticker-live')).toBe(line);
+    expect(content()).toBe('墨西哥 3-1 南非');
+    observer.disconnect();
+  });
+
+  it('renames the teams when the core reports a fresh schedule', async () => {
+    await mount(overview({ live: [live(1, 'MEX', 'KOR', 1, 0)] }));
+    expect(content()).toBe('墨西哥 1-0 KOR');
+    native.handle('get_teams', () => [...TEAMS, { code: 'KOR', nameZh: '韩国', nameEn: 'Korea Republic', group: 'A' }]);
+    native.emit('schedule-ready');
+    await flush();
+    expect(content()).toBe('墨西哥 1-0 韩国');
+  });
+});
+
+describe('TickerBar teardown', () => {
+  const settled = () => ({
+    timers: vi.getTimerCount(),
+    listeners: native.listenerCount('schedule-ready'),
+    inDocument: document.body.contains(document.querySelector('[data-testid="ticker-bar"]')),
+  });
+
+  it('destroy stops both timers and the subscription and takes the bar out', async () => {
+    await mount(overview({ nextMatch: next }));
+    expect(settled()).toEqual({ timers: 2, listeners: 1, inDocument: true });
+    bar!.destroy();
+    expect(settled()).toEqual({ timers: 0, listeners: 0, inDocument: false });
+    await advance(TICKER_POLL_MS * 2);
+    expect(native.callsOf('get_overview')).toHaveLength(1);
+  });
+
+  it('a subscription that settles after destroy is dropped at once', async () => {
+    native.holdListens();
+    await mount(overview({}));
+    bar!.destroy();
+    native.releaseListens();
+    await flush();
+    expect(native.listenerCount('schedule-ready')).toBe(0);
+  });
+
+  it('an answer it cannot draw tears the bar down and reports the error', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    await mount(() => ({ live: [{}], today: [], nextMatch: null }));
+    expect(onError).toHaveBeenCalledOnce();
+    expect(onError.mock.calls[0][0]).toBeInstanceOf(TypeError);
+    expect(settled()).toEqual({ timers: 0, listeners: 0, inDocument: false });
   });
 });
