@@ -9,7 +9,7 @@ import type { Plugin } from 'vite';
  * components of all routes (about 240 KB), so its budget guards against growth.
  */
 export const BUDGETS = {
-  firstRoute: 200_000,
+  firstRoute: 120_000,
   ticker: 68_000,
   total: 440_000,
 };
