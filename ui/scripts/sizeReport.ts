@@ -22,6 +22,16 @@ export interface BuiltFile {
   needs: string[];
   /** The HTML entry it starts ("main" or "ticker"), if it is an entry chunk. */
   entry?: string;
+  /** The npm packages its code comes from. */
+  packages?: string[];
+}
+
+// The widget library and the packages under it: the main window's first screen draws its own widgets.
+const WIDGET_LIBRARY = /^(antd|@ant-design\/.+|rc-.+|@rc-component\/.+)$/;
+
+/** The npm package of a module id ("@scope/name" or "name", the innermost one), or none for the app's own code. */
+export function packageOf(id: string): string | undefined {
+  return id.match(/^.*[\\/]node_modules[\\/]((?:@[^\\/]+[\\/])?[^\\/]+)[\\/]/)?.[1].replace('\\', '/');
 }
 
 export interface SizeSummary {
@@ -61,6 +71,10 @@ export function summarise(files: BuiltFile[], budgets = BUDGETS): SizeSummary {
   check('the first route', firstRoute, budgets.firstRoute);
   check('the ticker entry', ticker, budgets.ticker);
   check('all JS and CSS', total, budgets.total);
+  for (const f of initialFiles(files, 'main')) {
+    const widgets = [...new Set(f.packages ?? [])].filter((p) => WIDGET_LIBRARY.test(p));
+    if (widgets.length) failures.push(`the first route loads the widget library: ${widgets.join(', ')} in ${f.fileName}`);
+  }
   return { files, firstRoute, ticker, total, failures };
 }
 
@@ -93,6 +107,7 @@ interface OutputChunkLike {
   imports: string[];
   isEntry: boolean;
   facadeModuleId: string | null;
+  moduleIds: string[];
   viteMetadata?: { importedCss: Set<string> };
 }
 interface OutputAssetLike {
@@ -120,6 +135,7 @@ export function sizeReport(): Plugin {
             brotli: brotliSize(item.code),
             needs: [...item.imports, ...(item.viteMetadata?.importedCss ?? [])],
             entry: entry === 'index' ? 'main' : entry,
+            packages: item.moduleIds.map(packageOf).filter((p) => p !== undefined),
           });
         } else if (item.fileName.endsWith('.css')) {
           files.push({ fileName: item.fileName, brotli: brotliSize(item.source), needs: [] });
