@@ -13,8 +13,10 @@ type ModuleLookup = (id: string) => ModuleInfo | null;
 const nodeModule = (pattern: string) => new RegExp(`[\\\\/]node_modules[\\\\/](${pattern})[\\\\/]`);
 
 // Libraries stay in chunks of their own, apart from the app's code, so that a
-// new build of the app does not change them. React itself is shared by both
-// windows; the router and the widget library only by the main window.
+// new build of the app does not change them. React and the router serve the
+// main window only; the ticker window draws its strip without them. The main
+// window's first screen draws its own widgets: the widget library comes with
+// the first lazily loaded page, dialog or toast.
 const REACT = nodeModule('react|react-dom|scheduler');
 const ROUTER = nodeModule('react-router|cookie|set-cookie-parser');
 const ICONS = nodeModule('lucide-react');
@@ -30,6 +32,8 @@ const ANY_LIBRARY = nodeModule('[^\\\\/]+');
 
 const MAIN_ENTRY = fileURLToPath(new URL('./src/main.tsx', import.meta.url));
 const TICKER_ENTRY = fileURLToPath(new URL('./src/ticker/main.ts', import.meta.url));
+// What a toast or notice needs of the widget library: the part every lazy route shares too.
+const WIDGET_RUNTIME = fileURLToPath(new URL('./src/theme/widgetRuntime.tsx', import.meta.url));
 
 const reachable = new Map<string, Set<string>>();
 
@@ -65,18 +69,19 @@ function appChunk(id: string, lookup: ModuleLookup): string | null {
 }
 
 /**
- * The library chunk of a module, or the app chunk of the app's own code. Widget-library
- * modules the first screen needs are kept apart from those only later routes
- * load, so the first screen does not wait for the tables and forms of other pages.
+ * The library chunk of a module, or the app chunk of the app's own code. The few
+ * libraries the first screen needs (state, class helpers) make one chunk; the widget
+ * library's core (provider, theme, toasts) another, fetched with the first lazy page,
+ * dialog or toast; the components only later routes use a third.
  */
 export function libraryChunk(id: string, lookup: ModuleLookup): string | null {
   if (!ANY_LIBRARY.test(id)) return appChunk(id, lookup);
   if (REACT.test(id)) return 'react-vendor';
   if (ROUTER.test(id)) return 'router-vendor';
-  if (ICONS.test(id)) return staticallyFrom(TICKER_ENTRY, id, lookup) ? 'icons-base-vendor' : 'icons-vendor';
-  const first = staticallyFrom(MAIN_ENTRY, id, lookup);
-  if (!first && MARKDOWN.test(id)) return 'markdown-vendor';
-  return first ? 'antd-vendor' : 'antd-routes-vendor';
+  if (ICONS.test(id)) return 'icons-vendor';
+  if (staticallyFrom(MAIN_ENTRY, id, lookup)) return 'base-vendor';
+  if (MARKDOWN.test(id)) return 'markdown-vendor';
+  return staticallyFrom(WIDGET_RUNTIME, id, lookup) ? 'antd-vendor' : 'antd-routes-vendor';
 }
 
 export default defineConfig({

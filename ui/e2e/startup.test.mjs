@@ -73,15 +73,18 @@ describe('first screen reads', () => {
     const { page, context, requests } = await suite.open({ snapshot: { agreement_accepted_version: 'v1.1' } });
     await page.locator('aside').waitFor();
     await page.getByTestId('content').waitFor();
+    await page.getByTestId('countdown-panel').waitFor();
     const scripts = requests.filter((p) => p.endsWith('.js'));
-    assert.ok(scripts.some((p) => /antd-vendor/.test(p)));
-    for (const late of ['markdown-vendor', 'antd-routes-vendor', 'AnalysisPage', 'AgreementModal', 'UpdateDialog']) {
+    for (const late of ['antd-vendor', 'antd-routes-vendor', 'widgetRuntime', 'markdown-vendor', 'AnalysisPage', 'AgreementModal', 'UpdateDialog']) {
       assert.equal(scripts.filter((p) => p.includes(late)).length, 0, `${late} loaded on the first screen`);
     }
-    // The route that renders Markdown brings its stack along.
+    // The first screen draws its own widgets: nothing of the widget library is on it.
+    assert.equal(await page.locator('[class*="ant-"]').count(), 0);
+    // The route that renders Markdown brings its stack and the widget library along.
     const markdown = page.waitForRequest(/markdown-vendor/);
+    const widgets = page.waitForRequest(/antd-vendor/);
     await page.locator('aside nav button', { hasText: 'AI 分析' }).click();
-    await markdown;
+    await Promise.all([markdown, widgets]);
     await context.close();
   });
 });

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { defaultExports, rewriteImports } from './directImports';
-import { summarise, type BuiltFile } from './sizeReport';
+import { packageOf, summarise, type BuiltFile } from './sizeReport';
 
 describe('direct imports', () => {
   const paths = defaultExports(
@@ -47,5 +47,26 @@ describe('size report', () => {
       'the first route is 165000 bytes brotli, over its budget of 164999',
       'all JS and CSS is 198000 bytes brotli, over its budget of 197999',
     ]);
+  });
+
+  it('fails when a file the first route loads holds the widget library, not when a later one does', () => {
+    const tagged = files.map((f) =>
+      f.fileName === 'widgets.js' ? { ...f, packages: ['antd', 'rc-motion', 'antd', 'zustand'] } : f.fileName === 'lazy-page.js' ? { ...f, packages: ['@rc-component/trigger'] } : f,
+    );
+    expect(summarise(tagged, { firstRoute: 1e6, ticker: 1e6, total: 1e6 }).failures).toEqual([
+      'the first route loads the widget library: antd, rc-motion in widgets.js',
+    ]);
+    const later = tagged.map((f) => (f.fileName === 'main.js' ? { ...f, needs: ['react.js', 'main.css'] } : f));
+    expect(summarise(later, { firstRoute: 1e6, ticker: 1e6, total: 1e6 }).failures).toEqual([]);
+  });
+
+  it.each([
+    ['/app/node_modules/antd/es/button/index.js', 'antd'],
+    ['/app/node_modules/@ant-design/cssinjs/es/index.js', '@ant-design/cssinjs'],
+    ['C:\\app\\node_modules\\@rc-component\\trigger\\lib\\index.js', '@rc-component/trigger'],
+    ['/app/node_modules/.pnpm/x/node_modules/rc-motion/es/index.js', 'rc-motion'],
+    ['/app/src/widgets/Button.tsx', undefined],
+  ])('the package of %s is %s', (id, pkg) => {
+    expect(packageOf(id)).toBe(pkg);
   });
 });

@@ -3,13 +3,14 @@ import type { Plugin } from 'vite';
 
 /**
  * Brotli budgets in bytes (1 KB = 1000 bytes, as the sizes are printed).
- * The ticker's floor is React with its DOM renderer, 58 KB on its own; the
- * budget leaves room for the bar and its stylesheet but not for any part of
- * the widget library. The whole page is bounded by the widget library's
- * components of all routes (about 240 KB), so its budget guards against growth.
+ * The first route runs none of the widget library. The ticker draws its strip
+ * without React or the widget library; its budget leaves room for the bar and
+ * its stylesheet, not for a UI library. The whole page is bounded by the widget
+ * library's components of all routes (about 240 KB), so its budget guards
+ * against growth.
  */
 export const BUDGETS = {
-  firstRoute: 200_000,
+  firstRoute: 120_000,
   ticker: 60_000,
   total: 440_000,
 };
@@ -22,6 +23,16 @@ export interface BuiltFile {
   needs: string[];
   /** The HTML entry it starts ("main" or "ticker"), if it is an entry chunk. */
   entry?: string;
+  /** The npm packages its code comes from. */
+  packages?: string[];
+}
+
+// The widget library and the packages under it: the main window's first screen draws its own widgets.
+const WIDGET_LIBRARY = /^(antd|@ant-design\/.+|rc-.+|@rc-component\/.+)$/;
+
+/** The npm package of a module id ("@scope/name" or "name", the innermost one), or none for the app's own code. */
+export function packageOf(id: string): string | undefined {
+  return id.match(/^.*[\\/]node_modules[\\/]((?:@[^\\/]+[\\/])?[^\\/]+)[\\/]/)?.[1].replace('\\', '/');
 }
 
 export interface SizeSummary {
@@ -61,6 +72,10 @@ export function summarise(files: BuiltFile[], budgets = BUDGETS): SizeSummary {
   check('the first route', firstRoute, budgets.firstRoute);
   check('the ticker entry', ticker, budgets.ticker);
   check('all JS and CSS', total, budgets.total);
+  for (const f of initialFiles(files, 'main')) {
+    const widgets = [...new Set(f.packages ?? [])].filter((p) => WIDGET_LIBRARY.test(p));
+    if (widgets.length) failures.push(`the first route loads the widget library: ${widgets.join(', ')} in ${f.fileName}`);
+  }
   return { files, firstRoute, ticker, total, failures };
 }
 
@@ -93,6 +108,7 @@ interface OutputChunkLike {
   imports: string[];
   isEntry: boolean;
   facadeModuleId: string | null;
+  moduleIds: string[];
   viteMetadata?: { importedCss: Set<string> };
 }
 interface OutputAssetLike {
@@ -120,6 +136,7 @@ export function sizeReport(): Plugin {
             brotli: brotliSize(item.code),
             needs: [...item.imports, ...(item.viteMetadata?.importedCss ?? [])],
             entry: entry === 'index' ? 'main' : entry,
+            packages: item.moduleIds.map(packageOf).filter((p) => p !== undefined),
           });
         } else if (item.fileName.endsWith('.css')) {
           files.push({ fileName: item.fileName, brotli: brotliSize(item.source), needs: [] });

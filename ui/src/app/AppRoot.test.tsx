@@ -6,6 +6,11 @@ vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
 const { useAgreementStore } = await import('../stores/agreementStore');
 const { AppRoot } = await import('./AppRoot');
+const { preloadWidgetLibraryBeforeAll } = await import('../test/settleToasts');
+
+// The agreement dialog arrives with the widget library; fetched ahead, the first test
+// waits on the dialog, not on a cold module load.
+preloadWidgetLibraryBeforeAll();
 
 function settingsFile(values: Record<string, unknown>): SettingsFile {
   return {

@@ -12,8 +12,8 @@ interface State {
 }
 
 /**
- * Catches render errors below it. It draws nothing of its own, so the ticker
- * window can use it without the widget library.
+ * Catches render errors below it. It draws nothing of its own: the caller's
+ * fallback decides what a failed subtree shows.
  */
 export class RenderBoundary extends Component<Props, State> {
   state: State = { error: null, failed: false };

@@ -1,15 +1,17 @@
-import { lazy, Suspense, type ComponentType } from 'react';
+import { Suspense, type ComponentType } from 'react';
 import { createBrowserRouter, Navigate, useRouteError, type RouteObject } from 'react-router';
-import { Spin } from 'antd';
 import { AppLayout } from '../layout/AppLayout';
 import { OverviewPage } from '../pages/live/overview/OverviewPage';
+import { lazyWithWidgets } from '../theme/lazyWidgets';
+import { Spin } from '../widgets/Spin';
 
 /**
  * A page whose code is fetched the first time its route is shown. The overview
- * is the first screen and stays in the entry; every other page is a chunk of its own.
+ * is the first screen and stays in the entry; every other page is a chunk of its own
+ * and brings the widget library (with its provider around the page) along.
  */
 function lazyPage<K extends string>(load: () => Promise<Record<K, ComponentType>>, name: K) {
-  const Page = lazy(async (): Promise<{ default: ComponentType }> => ({ default: (await load())[name] }));
+  const Page = lazyWithWidgets(async () => (await load())[name]);
   return (
     <Suspense fallback={<RouteLoading />}>
       <Page />

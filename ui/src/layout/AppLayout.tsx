@@ -1,13 +1,14 @@
-import { lazy, Suspense } from 'react';
+import { Suspense } from 'react';
 import { Outlet } from 'react-router';
 import { Header } from './Header';
 import { Sidebar } from './Sidebar';
 import { useLayoutEvents } from './useLayoutEvents';
 import { useSilentUpdateCheck } from '../update/useSilentUpdateCheck';
 import { useUpdateStore } from '../stores/updateStore';
+import { lazyWithWidgets } from '../theme/lazyWidgets';
 
 // The dialog's code is fetched when an update is first offered.
-const UpdateDialog = lazy(() => import('../update/UpdateDialog').then((module) => ({ default: module.UpdateDialog })));
+const UpdateDialog = lazyWithWidgets(() => import('../update/UpdateDialog').then((module) => module.UpdateDialog));
 
 /** The main window's frame: sidebar, header, the current page and the update dialog. */
 export function AppLayout() {

@@ -1,9 +1,9 @@
-import { Tooltip } from 'antd';
 import { ShieldCheck } from 'lucide-react';
 import { useLocation, useNavigate } from 'react-router';
 import { NAV_SECTIONS, type NavItem } from './navItems';
 import { useLiveCount } from './useLiveCount';
 import { useThemeStore } from '../stores/themeStore';
+import { Tooltip } from '../widgets/Tooltip';
 
 const DISCLAIMER_SHORT = '纯资讯 · 无投注';
 
@@ -86,10 +86,10 @@ export function Sidebar() {
 
       <div className="shrink-0 border-t border-[var(--border)] px-4 py-3">
         {collapsed ? (
-          <Tooltip title={`${DISCLAIMER_SHORT} · 独立第三方，与 FIFA 无关`} placement="right">
-            <div className="flex justify-center text-[var(--wc-green)]">
-              <ShieldCheck size={16} />
-            </div>
+          <Tooltip title={`${DISCLAIMER_SHORT} · 独立第三方，与 FIFA 无关`} placement="right" className="flex justify-center">
+            <span tabIndex={0} className="flex rounded text-[var(--wc-green)] outline-none focus-visible:outline-2 focus-visible:outline-[var(--w-primary-border)]">
+              <ShieldCheck size={16} aria-label={DISCLAIMER_SHORT} />
+            </span>
           </Tooltip>
         ) : (
           <>

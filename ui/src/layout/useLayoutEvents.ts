@@ -1,9 +1,9 @@
 import { useEffect } from 'react';
 import { createElement } from 'react';
-import { Button, notification } from 'antd';
 import { useNavigate } from 'react-router';
 import { currentWindow, listen, notifications, type Unlisten } from '../bridge/native';
 import { scheduleApi } from '../api/commands';
+import { closeNotice, withWidgets } from '../widgets/toast';
 
 const SCHEDULE_ERROR_KEY = 'schedule-error';
 const RETRY_HINT = '多为网络问题，点「重试」重新拉取';
@@ -14,18 +14,18 @@ export function scheduleErrorDescription(payload: unknown): string {
 
 function showScheduleError(payload: unknown) {
   const retry = () => {
-    notification.destroy(SCHEDULE_ERROR_KEY);
+    closeNotice(SCHEDULE_ERROR_KEY);
     // The core answers with another schedule event either way.
     scheduleApi.reloadSchedule().catch(() => {});
   };
-  notification.warning({
+  void withWidgets(({ notification, Button }) => notification.warning({
     key: SCHEDULE_ERROR_KEY,
     title: '赛程数据加载失败',
     description: scheduleErrorDescription(payload),
     duration: 0,
     closable: true,
     actions: createElement(Button, { type: 'primary', size: 'small', autoInsertSpace: false, onClick: retry }, '重试'),
-  });
+  }));
 }
 
 /** The main window's reactions to the core's events while the layout is mounted. */
@@ -46,7 +46,7 @@ export function useLayoutEvents(): void {
       if (typeof payload === 'string') navigate(payload);
     });
     register('schedule-error', showScheduleError);
-    register('schedule-ready', () => notification.destroy(SCHEDULE_ERROR_KEY));
+    register('schedule-ready', () => closeNotice(SCHEDULE_ERROR_KEY));
     // A click on a kickoff reminder. This page is not granted these three window
     // operations, so they are refused; the core brings the window forward itself.
     keep(

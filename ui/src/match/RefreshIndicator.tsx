@@ -1,5 +1,5 @@
-import { Button } from 'antd';
 import { RefreshCw } from 'lucide-react';
+import { Button } from '../widgets/Button';
 
 interface Props {
   /** Milliseconds since the epoch of the last run; 0 when none has ended. */
@@ -26,7 +26,7 @@ export function RefreshIndicator({ lastRefreshedAt, refreshing, onRefresh, hint,
       : (hint ?? '自动刷新');
   return (
     <Button
-      type="text"
+      variant="text"
       size="small"
       disabled={refreshing}
       title={hint ? `${hint} · 点击立即刷新` : '点击立即刷新'}

@@ -8,6 +8,7 @@ const { useThemeStore } = await import('./themeStore');
 const { useAgreementStore, AGREEMENT_VERSION } = await import('./agreementStore');
 const { useFavoritesStore } = await import('./favoritesStore');
 const { useUpdateStore } = await import('./updateStore');
+const { toastsSettled } = await import('../widgets/toast');
 
 function fakeSettings(values: Record<string, unknown>): SettingsFile {
   return {
@@ -147,6 +148,7 @@ describe('updateStore', () => {
     const warning = vi.spyOn(message, 'warning').mockImplementation(() => (() => {}) as never);
     native.handle('shell:updater.check', answer);
     await useUpdateStore.getState().checkUpdate(silent);
+    await toastsSettled();
     expect(success.mock.calls).toEqual(kind === 'success' ? [[text]] : []);
     expect(warning.mock.calls).toEqual(kind === 'warning' ? [[text]] : []);
     expect(useUpdateStore.getState()).toMatchObject({ checking: false, modalOpen: false });
@@ -160,6 +162,7 @@ describe('updateStore', () => {
     await useUpdateStore.getState().checkUpdate();
     slow.resolve(null);
     await first;
+    await toastsSettled();
     expect(native.callsOf('shell:updater.check')).toHaveLength(1);
     expect(success).toHaveBeenCalledOnce();
   });

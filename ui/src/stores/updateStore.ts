@@ -1,7 +1,7 @@
-import { message } from 'antd';
 import { create } from 'zustand';
 import { updater, type UpdateProgress } from '../bridge/native';
 import { errorMessage } from '../api/errors';
+import { toast } from '../widgets/toast';
 
 /** An update the shell's updater found, with the operations the dialog needs. */
 export interface UpdateHandle {
@@ -50,10 +50,10 @@ export const useUpdateStore = create<UpdateState>()((set, get) => ({
         };
         set({ update: handle, modalOpen: true });
       } else if (!silent) {
-        message.success('当前已是最新版本');
+        void toast.success('当前已是最新版本');
       }
     } catch (err) {
-      if (!silent) message.warning(`检查更新失败: ${checkFailureText(err)}`);
+      if (!silent) void toast.warning(`检查更新失败: ${checkFailureText(err)}`);
     } finally {
       set({ checking: false });
     }

@@ -1,4 +1,4 @@
-import { Spin } from 'antd';
+import { Spin } from '../../widgets/Spin';
 
 /** A centred spinner for a panel whose first answer has not arrived. */
 export function Spinner() {

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { act, fireEvent, screen, waitFor } from '@testing-library/react';
 import { message } from 'antd';
-import { settleToastsAfterAll } from '../../test/settleToasts';
+import { preloadWidgetLibraryBeforeAll, settleToastsAfterAll } from '../../test/settleToasts';
 
 vi.mock('../../bridge/native', () => import('../../test/nativeDouble'));
 const { native } = await import('../../test/nativeDouble');
@@ -42,6 +42,7 @@ async function renderSettings(state?: unknown) {
 }
 
 settleToastsAfterAll();
+preloadWidgetLibraryBeforeAll();
 
 beforeEach(() => {
   native.reset();

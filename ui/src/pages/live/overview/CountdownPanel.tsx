@@ -1,4 +1,3 @@
-import { Button, message } from 'antd';
 import { AlarmClock, PictureInPicture2 } from 'lucide-react';
 import { tickerApi } from '../../../api/commands';
 import { errorMessage } from '../../../api/errors';
@@ -6,6 +5,8 @@ import type { Match } from '../../../api/types';
 import { formatCountdown } from '../../../match/countdown';
 import { TeamFlag } from '../../../match/TeamFlag';
 import { useNow } from '../../../match/useNow';
+import { Button } from '../../../widgets/Button';
+import { toast } from '../../../widgets/toast';
 
 const FLAG = { width: 48, height: 32 };
 const CLOCK_MS = 1000;
@@ -14,7 +15,7 @@ async function toggleTicker() {
   try {
     await tickerApi.toggleTicker();
   } catch (err) {
-    message.error(`悬浮条切换失败：${errorMessage(err)}`);
+    void toast.error(`悬浮条切换失败：${errorMessage(err)}`);
   }
 }
 

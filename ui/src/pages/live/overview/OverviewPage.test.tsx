@@ -10,6 +10,7 @@ vi.mock('../../../bridge/native', () => import('../../../test/nativeDouble'));
 const { native } = await import('../../../test/nativeDouble');
 const { OverviewPage } = await import('./OverviewPage');
 const { renderPage } = await import('../renderPage');
+const { toastsSettled } = await import('../../../widgets/toast');
 
 const NOW = Date.parse('2026-06-11T20:00:00Z');
 const LIVE = makeMatch({ id: 1, status: 'LIVE', homeScore: 1, awayScore: 0 });
@@ -141,6 +142,7 @@ describe('OverviewPage', () => {
     await flush();
     fireEvent.click(screen.getByText('悬浮比分条', { exact: false }));
     await flush();
+    await act(() => toastsSettled());
     expect(error).toHaveBeenCalledWith('悬浮条切换失败：窗口不可用');
   });
 

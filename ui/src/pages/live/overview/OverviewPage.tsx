@@ -1,8 +1,8 @@
-import { Button } from 'antd';
 import { Plus, Star } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import { useTeams } from '../../../match/useTeams';
 import { useSpoilerStore } from '../../../stores/spoilerStore';
+import { Button } from '../../../widgets/Button';
 import { PageRefresh } from '../PageRefresh';
 import { Spinner } from '../Spinner';
 import { useOpenAnalysis } from '../useOpenAnalysis';

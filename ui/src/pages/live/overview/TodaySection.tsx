@@ -1,10 +1,10 @@
-import { Button } from 'antd';
 import { CalendarCheck, ChevronRight } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
 import { LIVE_CLOCK_MS } from '../../../match/shownLive';
 import { useNow } from '../../../match/useNow';
+import { Button } from '../../../widgets/Button';
 import { EmptyState } from '../EmptyState';
 
 interface Props {
@@ -24,7 +24,7 @@ export function TodaySection({ today, teamName, onOpen }: Props) {
           <CalendarCheck size={16} className="text-[var(--wc-green)]" />
           {' 今日赛程 · 北京时间'}
         </h3>
-        <Button type="link" size="small" className="text-[12px]!" onClick={() => navigate('/schedule')}>
+        <Button variant="link" size="small" className="text-[12px]!" onClick={() => navigate('/schedule')}>
           {'查看全部赛程 '}
           <ChevronRight size={14} />
         </Button>
