@@ -112,6 +112,16 @@ TEST_F(AnswerReuseTest, EveryWriterRetiresTheKeptAnswersOfWhatItChanged)
                                             "get_bracket",        "get_favorites",       "get_predictions",
                                             "get_prediction_stats", "get_match_analysis", "get_ai_track_record",
                                             "get_pick_hints"};
+    // The score refresh reporting match 1 (Mexico - South Africa) with this status and score.
+    const auto refresh_scores = [&](const char* status, int home, int away) {
+        const nlohmann::json match = {{"utcDate", "2026-06-11T18:00:00Z"},
+                                      {"status", status},
+                                      {"homeTeam", {{"tla", "MEX"}}},
+                                      {"awayTeam", {{"tla", "RSA"}}},
+                                      {"score", {{"fullTime", {{"home", home}, {"away", away}}}}}};
+        stand_in.script(kFootballDataPath, reply(200, nlohmann::json{{"matches", {match}}}.dump()));
+        ASSERT_EQ(refresh_from_football_data(db.app().state(), std::string("token"), 2s), 1u);
+    };
     const Case cases[] = {
         {"save_prediction",
          [&] { EXPECT_EQ(answer("save_prediction", R"({"matchId":1,"pick":"DRAW"})"), "null"); },
@@ -122,21 +132,9 @@ TEST_F(AnswerReuseTest, EveryWriterRetiresTheKeptAnswersOfWhatItChanged)
              load_schedule(db.app(), 5s);
          },
          {"get_schedule", "get_teams", "get_standings", "get_bracket", "get_pick_hints"}},
-        {"score refresh",
-         [&] {
-             stand_in.script(kFootballDataPath, reply(200, R"({"matches":[
-                {"utcDate":"2026-06-11T18:00:00Z","status":"IN_PLAY","homeTeam":{"tla":"MEX"},
-                 "awayTeam":{"tla":"RSA"},"score":{"fullTime":{"home":0,"away":3}}}]})"));
-             ASSERT_EQ(refresh_from_football_data(db.app().state(), std::string("token"), 2s), 1u);
-         },
-         {"get_schedule", "get_standings"}},
+        {"score refresh", [&] { refresh_scores("IN_PLAY", 0, 3); }, {"get_schedule", "get_standings"}},
         {"score refresh, full time",
-         [&] {
-             stand_in.script(kFootballDataPath, reply(200, R"({"matches":[
-                {"utcDate":"2026-06-11T18:00:00Z","status":"FINISHED","homeTeam":{"tla":"MEX"},
-                 "awayTeam":{"tla":"RSA"},"score":{"fullTime":{"home":2,"away":1}}}]})"));
-             ASSERT_EQ(refresh_from_football_data(db.app().state(), std::string("token"), 2s), 1u);
-         },
+         [&] { refresh_scores("FINISHED", 2, 1); },
          {"get_schedule", "get_standings", "get_predictions", "get_prediction_stats", "get_match_analysis",
           "get_ai_track_record", "get_pick_hints"}},
         {"add_favorite", [&] { EXPECT_EQ(answer("add_favorite", R"({"code":"mex"})"), "null"); }, {"get_favorites"}},
