@@ -71,8 +71,10 @@ void Dispatcher::run_reusing_answer(Invocation& invocation, const Command& comma
             if (!mark->lock_was_busy)
                 version = mark->version;
         }
-        if (!kept && !version)
+        if (!kept && !version) {
             version = db.data_version();
+            kept = m_answers.find(key, *version);
+        }
     } catch (...) {
         kept.reset();
         version.reset();
