@@ -4,10 +4,14 @@
 // a worker imports again and again. The database is a real app.db file (WAL, synchronous FULL).
 //
 // Run by hand: ./terrace_bench --benchmark_filter=LockHold --benchmark_repetitions=9
+// (the kept-answer read: --benchmark_filter=LockHold_CachedRead --benchmark_repetitions=9)
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <random>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +91,85 @@ void BM_LockHold_MainReadDuringImport(benchmark::State& state)
     state.counters["longest_wait_us"] = longest_us;
 }
 BENCHMARK(BM_LockHold_MainReadDuringImport)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// Throws the answers away; only the time to have one matters here.
+class DiscardingResponder : public Responder {
+public:
+    void resolve(const nlohmann::ordered_json& value) override { benchmark::DoNotOptimize(value.size()); }
+    void resolve_wire(std::string text) override { benchmark::DoNotOptimize(text.size()); }
+    void reject_error(const nlohmann::ordered_json&) override { std::abort(); }
+    void reject_text(const std::string&) override { std::abort(); }
+};
+
+void get_schedule(Dispatcher& dispatcher)
+{
+    Invocation invocation{"get_schedule", nlohmann::json::object(), "main", std::make_unique<DiscardingResponder>()};
+    dispatcher.invoke_handler(invocation);
+}
+
+// A main-thread get_schedule whose kept answer is current (an untimed call renews it), made at a
+// random moment (0-800 us) after a worker starts writing the import's match table in one
+// transaction, as the schedule import does. While the worker holds the lock the kept answer is
+// the last state any reader could see; once the worker has committed, the call must read afresh.
+// The time is the mean; counters: the median, the 99th percentile and the longest wait in
+// microseconds, and how many of the calls took over 100 us.
+void BM_LockHold_CachedReadDuringImport(benchmark::State& state)
+{
+    auto& r = rows();
+    Database& db = r.tournament.database.db();
+    Dispatcher& dispatcher = r.tournament.dispatcher;
+    std::atomic<int> started = 0;
+    std::atomic<int> finished = 0;
+    std::atomic<bool> stop = false;
+    std::thread writer([&] {
+        for (int round = 1;; ++round) {
+            while (started.load() < round && !stop)
+                std::this_thread::yield();
+            if (stop)
+                return;
+            upsert_matches(db, r.matches);
+            finished = round;
+        }
+    });
+    std::mt19937 random(16);
+    std::uniform_int_distribution<int> offset_us(0, 800);
+    std::vector<double> waits;
+    waits.reserve(static_cast<std::size_t>(state.max_iterations));
+    int round = 0;
+    for (auto _ : state) {
+        get_schedule(dispatcher);
+        started = ++round;
+        const auto due = std::chrono::steady_clock::now() + std::chrono::microseconds(offset_us(random));
+        while (std::chrono::steady_clock::now() < due) {
+        }
+        const auto start = std::chrono::steady_clock::now();
+        get_schedule(dispatcher);
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(waited);
+        waits.push_back(waited * 1e6);
+        while (finished.load() < round)
+            std::this_thread::yield();
+    }
+    stop = true;
+    writer.join();
+    std::sort(waits.begin(), waits.end());
+    state.counters["median_wait_us"] = waits[waits.size() / 2];
+    state.counters["p99_wait_us"] = waits[waits.size() * 99 / 100];
+    state.counters["longest_wait_us"] = waits.back();
+    state.counters["over_100us"] =
+        static_cast<double>(waits.end() - std::upper_bound(waits.begin(), waits.end(), 100.0));
+}
+BENCHMARK(BM_LockHold_CachedReadDuringImport)->Unit(benchmark::kMicrosecond)->UseManualTime()->Iterations(500);
+
+// The lock's own cost per statement sequence, with nothing inside: what every writer and reader
+// pays on top of its statements.
+void BM_LockHold_EmptySequence(benchmark::State& state)
+{
+    Database& db = rows().tournament.database.db();
+    for (auto _ : state)
+        db.with([](Connection&) {});
+}
+BENCHMARK(BM_LockHold_EmptySequence);
 
 } // namespace
 } // namespace terrace

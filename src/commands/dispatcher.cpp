@@ -52,27 +52,39 @@ void run_and_answer(const std::string& command, const nlohmann::json& args, cons
 
 void Dispatcher::run_reusing_answer(Invocation& invocation, const Command& command)
 {
-    // The mark is taken before the body reads: a write that lands during the read leaves the
-    // kept answer under an older mark, which the next call no longer matches. Without a mark
-    // (no state yet, a poisoned lock, a failing database) the body runs as usual and reports
-    // the failure in its own order, arguments first.
+    // A kept answer still current is given without waiting, even while a worker holds the lock
+    // (its mark is then the one published at the last release: nothing newer is visible yet).
+    // Otherwise the mark is taken before the body reads, waiting for the lock if need be: a
+    // write that lands during the read leaves the kept answer under an older mark, which the
+    // next call no longer matches. Without a mark (no state yet, a poisoned lock, a failing
+    // database) the body runs as usual and reports the failure in its own order, arguments first.
     // Arguments that cannot be written back exactly (text that is not UTF-8) are not kept either.
     std::optional<DataVersion> version;
+    std::optional<std::string> kept;
     std::string key = invocation.command;
     try {
-        version = m_app.state().db.data_version();
         key += '\n';
         key += invocation.args.dump();
+        Database& db = m_app.state().db;
+        if (const auto mark = db.mark_without_waiting()) {
+            kept = m_answers.find(key, mark->version);
+            if (!mark->lock_was_busy)
+                version = mark->version;
+        }
+        if (!kept && !version) {
+            version = db.data_version();
+            kept = m_answers.find(key, *version);
+        }
     } catch (...) {
+        kept.reset();
         version.reset();
     }
-    if (!version) {
+    std::string text;
+    if (kept) {
+        text = std::move(*kept);
+    } else if (!version) {
         run_and_answer(invocation.command, invocation.args, command.body, m_app, *invocation.responder);
         return;
-    }
-    std::string text;
-    if (auto kept = m_answers.find(key, *version)) {
-        text = std::move(*kept);
     } else {
         const bool done = run_or_reject(*invocation.responder, [&] {
             const Args reader(invocation.command, invocation.args);

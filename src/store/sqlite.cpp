@@ -36,19 +36,33 @@ Connection Connection::open(const std::string& path)
     return connection;
 }
 
-Connection::Connection(Connection&& other) noexcept : m_db(other.m_db) { other.m_db = nullptr; }
+Connection::Connection(Connection&& other) noexcept : m_db(other.m_db), m_data_version(other.m_data_version)
+{
+    other.m_db = nullptr;
+    other.m_data_version = nullptr;
+}
 
 Connection& Connection::operator=(Connection&& other) noexcept
 {
     if (this != &other) {
-        sqlite3_close_v2(m_db);
+        release();
         m_db = other.m_db;
+        m_data_version = other.m_data_version;
         other.m_db = nullptr;
+        other.m_data_version = nullptr;
     }
     return *this;
 }
 
-Connection::~Connection() { sqlite3_close_v2(m_db); }
+Connection::~Connection() { release(); }
+
+void Connection::release() noexcept
+{
+    sqlite3_finalize(m_data_version);
+    m_data_version = nullptr;
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+}
 
 void Connection::exec(std::string_view sql)
 {
@@ -75,10 +89,19 @@ std::int64_t Connection::total_changes() const { return sqlite3_total_changes64(
 
 std::int64_t Connection::outside_data_version()
 {
-    Statement statement = prepare("PRAGMA data_version");
-    if (!statement.step())
-        throw AppError::database("PRAGMA data_version returned no row");
-    return statement.integer(0);
+    if (!m_data_version && sqlite3_prepare_v3(m_db, "PRAGMA data_version", -1, SQLITE_PREPARE_PERSISTENT,
+                                              &m_data_version, nullptr) != SQLITE_OK)
+        throw_db(m_db);
+    // Reset straight after the row is read, so the kept statement never holds a read open.
+    const int rc = sqlite3_step(m_data_version);
+    const std::int64_t version = sqlite3_column_int64(m_data_version, 0);
+    sqlite3_reset(m_data_version);
+    if (rc != SQLITE_ROW) {
+        if (rc == SQLITE_DONE)
+            throw AppError::database("PRAGMA data_version returned no row");
+        throw_db(m_db);
+    }
+    return version;
 }
 
 std::string Connection::error_message() const { return sqlite3_errmsg(m_db); }

@@ -51,7 +51,8 @@ public:
     // Rows changed by every INSERT, UPDATE or DELETE of this connection since it opened.
     std::int64_t total_changes() const;
     // SQLite's PRAGMA data_version: changes whenever another connection (or process) commits
-    // to the database file. Throws AppError::database.
+    // to the database file. Throws AppError::database. The statement is prepared once and kept:
+    // the lock publishes the mark on every release, so this runs after every statement sequence.
     std::int64_t outside_data_version();
     std::string error_message() const;
     sqlite3* handle() const { return m_db; }
@@ -59,8 +60,10 @@ public:
 private:
     explicit Connection(sqlite3* db) : m_db(db) {}
     void rollback_quietly() noexcept;
+    void release() noexcept;
 
     sqlite3* m_db = nullptr;
+    sqlite3_stmt* m_data_version = nullptr;
 };
 
 class Statement {

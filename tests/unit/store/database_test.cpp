@@ -1,4 +1,5 @@
-// The locked connection: serialised use from many threads and the poisoned lock.
+// The locked connection: serialised use from many threads, the poisoned lock, and the mark a
+// reader may use without waiting.
 
 #include <optional>
 #include <stdexcept>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "base/app_error.h"
+#include "lock_holder.h"
 #include "store/database.h"
 #include "temp_dir.h"
 
@@ -91,6 +93,58 @@ TEST_F(DatabaseTest, AnyOtherFailurePoisonsEveryLaterUse)
         }
         EXPECT_FALSE(ran);
     }
+}
+
+// While another thread holds the lock, a reader gets the mark of the last release at once: the
+// holder's committed write is not visible to anyone yet. After the release the mark includes it.
+TEST_F(DatabaseTest, TheMarkWithoutWaitingIsTheLastReleasedOneWhileTheLockIsHeld)
+{
+    const DataVersion before = m_db->data_version();
+    const auto free = m_db->mark_without_waiting();
+    ASSERT_TRUE(free.has_value());
+    EXPECT_FALSE(free->lock_was_busy);
+    EXPECT_EQ(free->version, before);
+
+    testing::LockHolder holder(*m_db, [](Connection& c) {
+        c.transaction([&] { c.exec("UPDATE counter SET n = n + 1 WHERE id = 1"); });
+    });
+    const auto busy = m_db->mark_without_waiting();
+    ASSERT_TRUE(holder.release()) << "the mark waited for the holder";
+    ASSERT_TRUE(busy.has_value());
+    EXPECT_TRUE(busy->lock_was_busy);
+    EXPECT_EQ(busy->version, before);
+
+    const DataVersion after = m_db->data_version();
+    EXPECT_NE(after, before);
+    const auto released = m_db->mark_without_waiting();
+    ASSERT_TRUE(released.has_value());
+    EXPECT_EQ(released->version, after);
+    EXPECT_EQ(counter(), 1);
+}
+
+// A write by another connection is part of the mark published at the next release, so a reader
+// never matches a mark from before it once any use of this connection could have seen it.
+TEST_F(DatabaseTest, TheReleasedMarkCountsWritesOfOtherConnections)
+{
+    const DataVersion before = m_db->data_version();
+    auto other = Connection::open((m_dir.path() / "app.db").string());
+    other.exec("UPDATE counter SET n = 7 WHERE id = 1");
+    EXPECT_EQ(counter(), 7);   // a use of the connection, released with the new mark
+    testing::LockHolder holder(*m_db, nullptr);
+    const auto busy = m_db->mark_without_waiting();
+    ASSERT_TRUE(holder.release());
+    ASSERT_TRUE(busy.has_value());
+    EXPECT_TRUE(busy->lock_was_busy);
+    EXPECT_NE(busy->version, before);
+    EXPECT_EQ(busy->version, m_db->data_version());
+}
+
+TEST_F(DatabaseTest, APoisonedLockGivesNoMark)
+{
+    ASSERT_TRUE(m_db->mark_without_waiting().has_value());
+    EXPECT_THROW(m_db->with([](Connection&) { throw std::runtime_error("half-way"); }), std::runtime_error);
+    EXPECT_FALSE(m_db->mark_without_waiting().has_value());
+    EXPECT_THROW(m_db->data_version(), AppError);
 }
 
 } // namespace
