@@ -164,8 +164,9 @@ TEST_F(AnswerReuseTest, EveryWriterRetiresTheKeptAnswersOfWhatItChanged)
             SCOPED_TRACE(read);
             const std::string after = answer(read, args_of(read));
             EXPECT_EQ(after, fresh(read));
-            if (std::find(c.changed.begin(), c.changed.end(), std::string_view(read)) != c.changed.end())
+            if (std::find(c.changed.begin(), c.changed.end(), std::string_view(read)) != c.changed.end()) {
                 EXPECT_NE(after, before[read]);
+            }
         }
     }
 }
@@ -240,8 +241,9 @@ TEST_F(AnswerReuseTest, KeptAnswersAreGivenAtOnceWhileAWriterHoldsTheLock)
         EXPECT_EQ(during[read], before[read]);
         const std::string after = answer(read, args_of(read));
         EXPECT_EQ(after, fresh(read));
-        if (std::string_view(read) != "get_teams" && std::string_view(read) != "get_bracket")
+        if (std::string_view(read) != "get_teams" && std::string_view(read) != "get_bracket") {
             EXPECT_NE(after, before[read]);
+        }
     }
 }
 
