@@ -1,8 +1,8 @@
-import { useCallback, useEffect, useMemo, useState } from 'react';
+import { useEffect, useMemo, useState } from 'react';
 import { scheduleApi } from '../api/commands';
 import { earlyOr } from '../api/earlyReads';
 import type { Team } from '../api/types';
-import { listen, type Unlisten } from '../bridge/native';
+import { teamNameLookup, watchTeams } from './teamsWatch';
 
 /** The list of teams, refetched whenever the core reports a fresh schedule. */
 export function useTeams() {
@@ -11,25 +11,15 @@ export function useTeams() {
 
   useEffect(() => {
     let mounted = true;
-    let unlisten: Unlisten | undefined;
-    const fetchTeams = (first = false) =>
-      (first ? earlyOr('get_teams', () => scheduleApi.getTeams()) : scheduleApi.getTeams()).then(
-        (list) => mounted && setTeams(list),
-        () => {},
-      );
-    fetchTeams(true).finally(() => mounted && setTeamsLoaded(true));
-    listen('schedule-ready', () => void fetchTeams()).then(
-      (stop) => (mounted ? (unlisten = stop) : stop()),
-      () => {},
-    );
+    const watch = watchTeams(setTeams, () => earlyOr('get_teams', () => scheduleApi.getTeams()));
+    void watch.first.finally(() => mounted && setTeamsLoaded(true));
     return () => {
       mounted = false;
-      unlisten?.();
+      watch.stop();
     };
   }, []);
 
-  const names = useMemo(() => new Map(teams.map((t) => [t.code.toUpperCase(), t.nameZh])), [teams]);
-  const teamName = useCallback((code: string) => names.get(code.toUpperCase()) ?? code, [names]);
+  const teamName = useMemo(() => teamNameLookup(teams), [teams]);
 
   return { teams, teamName, teamsLoaded };
 }

@@ -1,5 +1,4 @@
-import { scheduleApi } from '../api/commands';
-import { listen, type Unlisten } from '../bridge/native';
+import { teamNameLookup, watchTeams } from '../match/teamsWatch';
 
 export interface TeamNames {
   /** The Chinese name of a team, or its code while the list lacks it. */
@@ -7,37 +6,12 @@ export interface TeamNames {
   stop(): void;
 }
 
-/**
- * Keeps the list of team names, fetched at once and again whenever the core
- * reports a fresh schedule; `onChange` runs after each list that arrives.
- */
+/** Keeps the team names current; `onChange` runs after each list that arrives. */
 export function watchTeamNames(onChange: () => void): TeamNames {
-  let names = new Map<string, string>();
-  let running = true;
-  let unlisten: Unlisten | undefined;
-
-  const fetchTeams = () =>
-    scheduleApi.getTeams().then(
-      (teams) => {
-        if (!running) return;
-        names = new Map(teams.map((t) => [t.code.toUpperCase(), t.nameZh]));
-        onChange();
-      },
-      () => {},
-    );
-  fetchTeams();
-  // The subscription may settle after `stop`; it is then dropped at once.
-  listen('schedule-ready', () => void fetchTeams()).then(
-    (stop) => (running ? (unlisten = stop) : stop()),
-    () => {},
-  );
-
-  return {
-    name: (code) => names.get(code.toUpperCase()) ?? code,
-    stop() {
-      running = false;
-      unlisten?.();
-      unlisten = undefined;
-    },
-  };
+  let name = teamNameLookup([]);
+  const watch = watchTeams((teams) => {
+    name = teamNameLookup(teams);
+    onChange();
+  });
+  return { name: (code) => name(code), stop: () => watch.stop() };
 }
