@@ -5,31 +5,37 @@
 
 namespace terrace::shell {
 
-// Holds the WebKit references; it is released on the main thread only, by the delivery.
+namespace {
+
+// The script context that answer values are made in: one of our own, made on the main thread at
+// the first answer and kept for the life of the process. The context a message arrives in belongs
+// to WebKit, which drops it after some seconds without use; a reply that held it until a late
+// answer (a stalled download, a slow AI service) released the last reference from inside the
+// delivery and tore a whole script engine down there, which crashed the process now and then.
+JSCContext* answer_context()
+{
+    static JSCContext* const context = jsc_context_new();
+    return context;
+}
+
+} // namespace
+
+// Holds the reply; it is released on the main thread only, by the delivery.
 struct ScriptReplyResponder::Channel {
     WebKitScriptMessageReply* reply;
-    JSCContext* context;
 
-    Channel(WebKitScriptMessageReply* reply_, JSCContext* context_)
-        : reply(webkit_script_message_reply_ref(reply_)), context(JSC_CONTEXT(g_object_ref(context_)))
-    {
-    }
-    ~Channel()
-    {
-        webkit_script_message_reply_unref(reply);
-        g_object_unref(context);
-    }
+    explicit Channel(WebKitScriptMessageReply* reply_) : reply(webkit_script_message_reply_ref(reply_)) {}
+    ~Channel() { webkit_script_message_reply_unref(reply); }
 
     void deliver(const std::string& envelope)
     {
-        JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+        JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
         webkit_script_message_reply_return_value(reply, value);
         g_object_unref(value);
     }
 };
 
-ScriptReplyResponder::ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context)
-    : m_channel(std::make_shared<Channel>(reply, context))
+ScriptReplyResponder::ScriptReplyResponder(WebKitScriptMessageReply* reply) : m_channel(std::make_shared<Channel>(reply))
 {
 }
 

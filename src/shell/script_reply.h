@@ -12,8 +12,8 @@ namespace terrace::shell {
 
 class ScriptReplyResponder : public Responder {
 public:
-    // Takes its own references to the reply and the script context of the message.
-    ScriptReplyResponder(WebKitScriptMessageReply* reply, JSCContext* context);
+    // Takes its own reference to the reply, and none to the script context of the message.
+    explicit ScriptReplyResponder(WebKitScriptMessageReply* reply);
     // A call that was never answered is refused here, so the page's promise never settles
     // without an answer from the core.
     ~ScriptReplyResponder() override;

@@ -236,7 +236,7 @@ gboolean Window::on_message(WebKitUserContentManager*, JSCValue* value, WebKitSc
                             gpointer data)
 {
     auto* self = static_cast<Window*>(data);
-    auto responder = std::make_unique<ScriptReplyResponder>(reply, jsc_value_get_context(value));
+    auto responder = std::make_unique<ScriptReplyResponder>(reply);
     const char* page_uri = webkit_web_view_get_uri(self->m_view);
     if (!page_uri || !is_app_uri(page_uri)) {
         responder->reject_text(kForeignMessageText);

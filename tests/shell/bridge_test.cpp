@@ -58,6 +58,12 @@ protected:
             g_usleep(100000);
             return {{"from", "worker"}, {"n", 40}};
         });
+        // Answers after the number of milliseconds it is given, from a worker.
+        m_app->dispatcher().add("stall", CommandKind::Async, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
+            const auto ms = args.value("ms").get<int>();
+            g_usleep(static_cast<gulong>(ms) * 1000);
+            return ms;
+        });
         m_app->dispatcher().add("announce", CommandKind::Async, [](const Args& args, AppHandle& app) -> nlohmann::ordered_json {
             app.emit("ping", args.value("payload"));
             return nullptr;
@@ -121,6 +127,26 @@ TEST_F(BridgeTest, CallsResolveOrRejectWithTheirShapes)
         SCOPED_TRACE(c.cmd);
         EXPECT_EQ(invoke(c.cmd, c.args), c.outcome);
     }
+}
+
+// WebKit builds the values of script messages in a script context of its own that it drops after
+// some ten to twenty seconds without use. An answer that comes later than that (a stalled download,
+// a slow AI service) must still be delivered, and delivering it must not tear that context down
+// on the way (it used to take a whole script engine down with it and crash the process).
+TEST_F(BridgeTest, AnswersThatArriveAfterTheMessageContextWasDroppedAreDelivered)
+{
+    constexpr int kRounds = 3;
+    constexpr int kStallMs = 22000;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        // The call is started and left pending; nothing touches a script value while it stalls.
+        run("window.__late = window.__TERRACE__.invoke('stall', {ms: " + std::to_string(kStallMs) +
+            "}).then((v) => 'resolved:' + v, (e) => 'rejected:' + JSON.stringify(e)); return '';");
+        spin_until([] { return false; }, std::chrono::milliseconds(kStallMs + 2000));
+        EXPECT_EQ(run("return await window.__late;"), "resolved:" + std::to_string(kStallMs));
+    }
+    // The channel still works for quick calls afterwards.
+    EXPECT_EQ(invoke("echo", R"({text: "仍在"})"), "resolved:\"仍在\"");
 }
 
 TEST_F(BridgeTest, EventsReachListenersUntilTheyUnlisten)
