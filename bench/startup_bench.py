@@ -14,7 +14,8 @@ run by hand under Xvfb):
 Every start gets a fresh HOME. Terrace's has the agreement accepted and the schedule cached in app.db
 (imported once from tests/fixtures/worldcup-2026.json through the loopback stand-in); every outside
 address refuses. The configurations run interleaved, n times each; the figures are medians with
-min-max and ratios against the bare window of the same run.
+min-max. A ratio is taken per run, each figure over the bare window's figure of the same run, and
+printed as the median of those ratios with their min-max.
 
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench.py [build] [runs]
        environment: BENCH_CONFIGS=bare,terrace,terrace-nocomp (default all three)
@@ -228,12 +229,18 @@ def spread(values, unit):
     return f"{statistics.median(values):.0f} {unit} ({min(values):.0f}-{max(values):.0f})"
 
 
+def per_run_ratios(values, reference):
+    """Each run's figure over the bare window's figure of the same run (the two start one after the
+    other, so they share the machine's load); runs where either side has no figure are left out."""
+    return [v / r for v, r in zip(values, reference) if v is not None and r]
+
+
 def ratio(values, reference):
-    values = [v for v in values if v is not None]
-    reference = [v for v in reference if v is not None]
-    if not values or not reference:
+    """Median of the per-run ratios with their min-max."""
+    ratios = per_run_ratios(values, reference)
+    if not ratios:
         return "-"
-    return f"x{statistics.median(values) / statistics.median(reference):.2f}"
+    return f"x{statistics.median(ratios):.2f} ({min(ratios):.2f}-{max(ratios):.2f})"
 
 
 def main():
@@ -263,7 +270,8 @@ def main():
         shutil.rmtree(template.root, ignore_errors=True)
 
     bare = results.get("bare")
-    print(f"\n{runs} runs each, medians (min-max); ratios against the bare window of the same run\n")
+    print(f"\n{runs} runs each, medians (min-max); ratio to the bare window: the median (min-max) of each run's"
+          " figure over the bare window's of the same run\n")
     columns = (("layout", "exec -> layout", "ms"), ("data", "exec -> data", "ms"),
                ("pss", "idle PSS, all processes", "MiB"), ("private", "idle private memory", "MiB"))
     print(f"{'config':45}" + "".join(f" {title:>24}" for _, title, _ in columns))

@@ -9,10 +9,10 @@ unlocked keyring (tests/run-ctest.sh, or xvfb-run -a tests/run-with-keyring.sh p
 Scenarios, one application home each:
   A  sources served by the stand-in, dark desktop theme: the channel, app.db and the settings, the
      schedule import with its events, the read commands, predictions, analysis, the AI
-     assistant, the page and its theme, the tray's registration and the global shortcut with a
-     live match; then a restart on the same home with every source refusing: the cache, the
-     secrets and the web storage carry on, and the first reminder pass announces the match that
-     kicks off in ten minutes.
+     assistant, the page (also in a small window) and its theme, the tray's registration and the
+     global shortcut with a live match; then a restart on the same home with every source
+     refusing: the cache, the secrets and the web storage carry on, and the first reminder pass
+     announces the match that kicks off in ten minutes.
   B  every source refusing, light desktop theme: schedule-error, the light theme, the floating
      score window and the global shortcut without a live match.
   U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
@@ -96,6 +96,7 @@ def scenario_served(checks, binary, webdriver, ledger, base_env, desktop):
                            checks, session, home, FUTURE_MATCH, standin.LIVE_MATCH)
             checks.guarded("the AI checks", checks_game.ai_assistant, checks, session, home, stand_in)
             checks.guarded("the layout checks", checks_page.layout, checks, session, 1)
+            checks.guarded("the small window checks", checks_page.narrow_window, checks, session)
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, True, "dark desktop")
             checks.guarded("the navigation check", checks_shell.navigation, checks, session, outside)
             checks.guarded("the close check", checks_shell.close_hides, checks, session, driver.process.pid)

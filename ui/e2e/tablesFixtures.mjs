@@ -48,3 +48,19 @@ export const BRACKET = [
 ];
 
 export const TABLE_TEAMS = [...TEAMS, { code: 'NZL', nameZh: '新西兰', nameEn: 'New Zealand', group: '' }];
+
+const round = (stage, stageLabel, first, count) => ({
+  stage,
+  stageLabel,
+  matches: Array.from({ length: count }, (_, i) => ko(first + i, stage, { home: 'MEX', away: `W${first + i - 16}` })),
+});
+
+/** Every knockout round, from the round of 32 (sixteen matches, a column far taller than a small window) to the final. */
+export const FULL_BRACKET = [
+  round('round_of_32', '32 强', 73, 16),
+  round('round_of_16', '16 强', 89, 8),
+  round('quarter', '1/4 决赛', 97, 4),
+  round('semi', '半决赛', 101, 2),
+  round('third_place', '季军赛', 103, 1),
+  { stage: 'final', stageLabel: '决赛', matches: [ko(104, 'final', { home: 'W101', away: 'W102', venue: 'MetLife Stadium' })] },
+];

@@ -49,6 +49,16 @@ describe('MatchCard', () => {
     expect(onClick).toHaveBeenCalledOnce();
   });
 
+  it.each([
+    ['the whole venue', { venue: 'Estadio Olímpico Universitario de la Ciudad de México' }, 'A 组 · Estadio Olímpico Universitario de la Ciudad de México'],
+    ['the kickoff time without a venue', { venue: '' }, 'A 组 · 03:00'],
+  ])('titles its top line, which a narrow card cuts short, with %s', (_label, over, line) => {
+    renderIn(<MatchCard match={makeMatch(over)} teamName={teamName} now={NOW} onClick={() => {}} />);
+    const place = screen.getByTestId('match-place');
+    expect(place.textContent).toBe(line);
+    expect(place.getAttribute('title')).toBe(line);
+  });
+
   it('ignores other keys', () => {
     const onClick = vi.fn();
     renderIn(<MatchCard match={makeMatch()} teamName={teamName} now={NOW} onClick={onClick} />);

@@ -72,7 +72,10 @@ export function MatchCard({ match, teamName, now, onClick }: Props) {
       })}
     >
       <div className="mb-3 flex items-center gap-2 text-[11px]">
-        <span className="min-w-0 flex-1 truncate text-[var(--text-muted)]">{view.topLine}</span>
+        {/* Cut short in a narrow card: the hover title shows the whole line with the venue. */}
+        <span className="min-w-0 flex-1 truncate text-[var(--text-muted)]" title={view.topLine} data-testid="match-place">
+          {view.topLine}
+        </span>
         <span className="flex shrink-0 items-center gap-1" style={{ color: view.status.color }}>
           {view.live && <span className="inline-block h-1.5 w-1.5 rounded-full bg-[var(--wc-red)]" />}
           {view.status.text}

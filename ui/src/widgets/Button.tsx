@@ -48,7 +48,9 @@ export function Button({ variant = 'default', size = 'middle', block, icon, chil
       className={`${BASE} ${VARIANTS[variant]} ${s.box} ${iconOnly ? s.square : s.padded} ${block ? 'w-full' : ''} ${className}`}
     >
       {icon != null && <span className="inline-flex items-center">{icon}</span>}
-      {children != null && children !== false && <span>{children}</span>}
+      {/* A flex row, so that an icon among the children stays on the text's line: the base
+          styles make every svg a block, which would drop it below the text in a plain span. */}
+      {children != null && children !== false && <span className="inline-flex items-center gap-1">{children}</span>}
     </button>
   );
 }

@@ -13,16 +13,18 @@ export function RecordCard({ stats, trackRecord }: Props) {
   return (
     <Card
       data-testid="record-card"
+      // Title and virtual title share one wrapping row: in a narrow card the virtual title
+      // moves to a line of its own instead of running into the title.
       title={
-        <span className="flex items-center">
-          <Trophy size={16} className="text-[var(--wc-gold)]" />
-          {' 我的战绩'}
-        </span>
-      }
-      extra={
-        <span className="text-[12px] text-[var(--text-secondary)]">
-          {'虚拟称号 · '}
-          <span className="font-semibold text-[var(--wc-gold)]">{virtualTitle(stats)}</span>
+        <span className="flex flex-wrap items-center gap-x-3 gap-y-1 py-2" data-testid="record-head">
+          <span className="flex items-center gap-1">
+            <Trophy size={16} className="shrink-0 text-[var(--wc-gold)]" />
+            我的战绩
+          </span>
+          <span className="ms-auto text-[12px] font-normal text-[var(--text-secondary)]">
+            {'虚拟称号 · '}
+            <span className="font-semibold text-[var(--wc-gold)]">{virtualTitle(stats)}</span>
+          </span>
         </span>
       }
     >

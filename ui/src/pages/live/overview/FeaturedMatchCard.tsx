@@ -50,6 +50,8 @@ export function FeaturedMatchCard({ match, live, teamName, spoilerFree, onClick 
   const [hovered, setHovered] = useState(false);
   const showScore = !spoilerFree && match.homeScore != null && match.awayScore != null;
   const place = match.venue || match.beijingKickoff;
+  // Cut short in a narrow window: the hover title shows the whole line with the venue.
+  const placeLine = `${match.group ? `${match.group} 组 · ` : ''}${place}`;
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     if (e.key === 'Enter' || e.key === ' ') {
@@ -73,9 +75,8 @@ export function FeaturedMatchCard({ match, live, teamName, spoilerFree, onClick 
     >
       <div className="flex items-center gap-3">
         <Pill live={live} />
-        <span className="min-w-0 flex-1 truncate text-right text-[12px] text-[var(--text-muted)]">
-          {match.group ? `${match.group} 组 · ` : ''}
-          {place}
+        <span className="min-w-0 flex-1 truncate text-right text-[12px] text-[var(--text-muted)]" title={placeLine} data-testid="match-place">
+          {placeLine}
         </span>
       </div>
 
