@@ -17,6 +17,7 @@ Scenarios, one application home each:
      score window and the global shortcut without a live match.
   U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
      a signed package over a copy of the test build and the restart runs it.
+Then hostile and unusable store files (checks_readers.py).
 
 A fake desktop (fake_desktop_daemon) owns the notification service and the tray watcher on the
 session bus for the whole run; it needs a bus of its own, which run-with-keyring.sh provides.
@@ -207,6 +208,8 @@ def main():
                 checks.check(f"{scenario.__name__}: the application runs under automation", False, repr(error))
         checks.guarded("the hostile store file scenario", checks_readers.hostile_store_file, checks, binary, webdriver,
                        ledger, os.environ)
+        checks.guarded("the store file directory scenario", checks_readers.store_file_a_directory, checks, binary,
+                       webdriver, ledger, os.environ)
     except Exception as error:  # without the fake desktop no scenario can run
         checks.check("the fake desktop starts on the session bus", False, repr(error))
     finally:
