@@ -65,8 +65,9 @@ StoreFileContent read_store_file(const std::filesystem::path& path)
 {
     // Non-blocking, so that a named pipe in the file's place cannot stall start-up at the open.
     const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    // No file, or no data directory to hold one (that failure is the setup step's to report).
     if (file.get() < 0)
-        return errno == ENOENT ? StoreFileContent{} : unreadable(errno);
+        return errno == ENOENT || errno == ENOTDIR ? StoreFileContent{} : unreadable(errno);
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return unreadable(errno);
