@@ -77,7 +77,12 @@ void measure_refusal(benchmark::State& state, const std::string& text)
 
 void BM_StoreFileRefusedDeep(benchmark::State& state)
 {
-    measure_refusal(state, std::string(kMaxStoreFileBytes / 2, '[') + std::string(kMaxStoreFileBytes / 2, ']'));
+    // {"a":{"a":...1}...}: objects all the way down, within the cap.
+    std::string text;
+    const std::size_t levels = (kMaxStoreFileBytes - 1) / 6;
+    for (std::size_t i = 0; i < levels; ++i)
+        text += "{\"a\":";
+    measure_refusal(state, text + "1" + std::string(levels, '}'));
 }
 
 void BM_StoreFileRefusedNotAnObject(benchmark::State& state)

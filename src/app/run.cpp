@@ -82,7 +82,6 @@ void set_default_window_icon()
     g_object_unref(loader);
 }
 
-
 } // namespace
 
 int run()

@@ -55,6 +55,11 @@ nlohmann::ordered_json read_store_text(std::string_view text)
 {
     if (text.size() > kMaxStoreFileBytes)
         throw AppError::json(too_large(text.size()));
+    // An array is refused before it is built: millions of small elements would cost many times
+    // the file's size in memory only to be thrown away.
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first != std::string_view::npos && text[first] == '[')
+        throw AppError::json("不是 JSON 对象");
     nlohmann::ordered_json entries = lenient_json::parse_bounded_ordered(text);
     if (!entries.is_object())
         throw AppError::json("不是 JSON 对象");
