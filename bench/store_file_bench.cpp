@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -14,6 +15,7 @@
 #include "heap_peak.h"
 #include "shell/store_file.h"
 #include "shell/store_file_reader.h"
+#include "shell/shim.h"
 #include "temp_dir.h"
 
 namespace {
@@ -93,8 +95,24 @@ void BM_StoreFileRefusedNotAnObject(benchmark::State& state)
     measure_refusal(state, text + "]");
 }
 
+// The document-start script that hands the store to the page, built at each load of a window:
+// the other part of what a large store file costs at start-up.
+void BM_StoreFileShimScript(benchmark::State& state)
+{
+    const terrace::testing::TempDir dir;
+    {
+        std::ofstream(dir.path() / "settings.json", std::ios::binary) << keys_file(state.range(0));
+    }
+    StoreFile store(dir.path());
+    for (auto _ : state) {
+        const std::optional<nlohmann::ordered_json> snapshot = store.entries();
+        benchmark::DoNotOptimize(terrace::shell::shim_script("token", snapshot).size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_StoreFileShimScript)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreFileKeys)->Arg(2000)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreFileLargestAccepted)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoreFileRefusedDeep)->Unit(benchmark::kMillisecond);
