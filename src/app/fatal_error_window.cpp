@@ -14,12 +14,12 @@ constexpr const char* kHeadline = "看台无法启动";
 
 } // namespace
 
-int report_fatal_start_error(const std::string& title, const std::string& message, Display display)
+int report_fatal_start_error(const std::string& title, const std::string& message, DisplayState display)
 {
     LOG_ERROR(log::kTargetLib, std::string(kHeadline) + "：" + message);
     std::fprintf(stderr, "%s：%s\n", kHeadline, message.c_str());
     std::fflush(stderr);
-    if (display == Display::Missing)
+    if (display == DisplayState::Missing)
         return 1;
 
     GtkWidget* dialog =

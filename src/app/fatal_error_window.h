@@ -7,11 +7,11 @@
 
 namespace terrace {
 
-enum class Display { Available, Missing };
+enum class DisplayState { Available, Missing };
 
 // Logs `message` at Error (to the log file only when it is already open), prints it on standard
 // error and, when a display is available (GTK is initialised), shows it in a modal error window
 // titled `title` until the user closes it. Returns the exit status of the failed start, 1.
-int report_fatal_start_error(const std::string& title, const std::string& message, Display display);
+int report_fatal_start_error(const std::string& title, const std::string& message, DisplayState display);
 
 } // namespace terrace

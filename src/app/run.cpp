@@ -92,7 +92,7 @@ int run()
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr))
         return report_fatal_start_error(main_window_options().title, "无法连接 X11 图形显示（DISPLAY 未设置或无法打开）",
-                                        Display::Missing);
+                                        DisplayState::Missing);
 
     set_default_window_icon();
     const auto data_dir = resolve_app_data_dir();
@@ -135,7 +135,7 @@ int run()
         app.release();
     } catch (const std::exception& error) {
         // The windows are gone with the application by now; the reason stands alone.
-        return report_fatal_start_error(main_window_options().title, error.what(), Display::Available);
+        return report_fatal_start_error(main_window_options().title, error.what(), DisplayState::Available);
     }
     return 0;
 }
