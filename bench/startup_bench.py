@@ -18,7 +18,8 @@ min-max. A ratio is taken per run, each figure over the bare window's figure of 
 printed as the median of those ratios with their min-max.
 
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench.py [build] [runs]
-       environment: BENCH_CONFIGS=bare,terrace,terrace-nocomp (default all three)
+       environment: BENCH_CONFIGS=bare,terrace,terrace-nocomp (the default), or any of these and
+       terrace-keys (a settings.json of 200,000 keys)
 """
 
 import os
@@ -151,7 +152,17 @@ CONFIGS = {
     "terrace": {"label": "Terrace", "program": "terrace", "env": {}},
     "terrace-nocomp": {"label": "Terrace, WEBKIT_DISABLE_COMPOSITING_MODE=1", "program": "terrace",
                        "env": {"WEBKIT_DISABLE_COMPOSITING_MODE": "1"}},
+    # The store file read at start-up: one key in the real file, 200,000 here (3.8 MB).
+    "terrace-keys": {"label": "Terrace, settings.json of 200,000 keys", "program": "terrace", "env": {},
+                     "settings_keys": 200000},
 }
+
+
+def write_many_keys(home, keys):
+    """A settings.json with the agreement accepted and `keys` - 1 more keys."""
+    entries = ['"agreement_accepted_version":"v1.1"'] + [f'"key-{i}":{i}' for i in range(1, keys)]
+    with open(os.path.join(home.data_dir, "settings.json"), "w") as f:
+        f.write("{" + ",".join(entries) + "}")
 
 
 def region_arg(region):
@@ -164,6 +175,8 @@ def one_start(build, config, template, base_env):
     terrace = config["program"] == "terrace"
     home, env = fresh_home(template if terrace else None, base_env, "terrace-bench-")
     env.update(config["env"])
+    if config.get("settings_keys"):
+        write_many_keys(home, config["settings_keys"])
     binary = os.path.join(build, "terrace") if terrace else os.path.join(build, "bench", "bare_webview")
     probe = subprocess.Popen([os.path.join(build, "bench", "screen_probe"), "--timeout", str(TIMEOUT_MS),
                               region_arg(LAYOUT), region_arg(DATA)], stdout=subprocess.PIPE, text=True)
@@ -250,7 +263,8 @@ def main():
     base_env = dict(os.environ)
     template = terrace_template(build, base_env)
     results = {name: {"layout": [], "data": [], "pss": [], "private": []} for name in names}
-    ticker = {name: [] for name in names if CONFIGS[name]["program"] == "terrace"}
+    ticker = {name: [] for name in names if CONFIGS[name]["program"] == "terrace"
+              and not CONFIGS[name].get("settings_keys")}
     try:
         for run in range(runs):
             # Interleaved, and each run starts with a different configuration.

@@ -14,6 +14,7 @@
 #include "base/data_dir.h"
 #include "base/logger.h"
 #include "app/setup.h"
+#include "app/fatal_error_window.h"
 #include "shell/application.h"
 #include "shell/main_thread.h"
 
@@ -81,12 +82,6 @@ void set_default_window_icon()
     g_object_unref(loader);
 }
 
-int fail(const std::string& text)
-{
-    std::fprintf(stderr, "error while running application: %s\n", text.c_str());
-    return 1;
-}
-
 } // namespace
 
 int run()
@@ -96,7 +91,8 @@ int run()
     g_set_prgname("terrace");
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr))
-        return fail("cannot open the X11 display");
+        return report_fatal_start_error(main_window_options().title, "无法连接 X11 图形显示（DISPLAY 未设置或无法打开）",
+                                        DisplayState::Missing);
 
     set_default_window_icon();
     const auto data_dir = resolve_app_data_dir();
@@ -138,7 +134,8 @@ int run()
         // The application is left alive on purpose: the loop only ends with the process.
         app.release();
     } catch (const std::exception& error) {
-        return fail(error.what());
+        // The windows are gone with the application by now; the reason stands alone.
+        return report_fatal_start_error(main_window_options().title, error.what(), DisplayState::Available);
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "base/app_error.h"
 #include "base/data_dir.h"
 #include "store/damaged_database.h"
 #include "store/schema.h"
@@ -20,21 +21,27 @@ namespace terrace {
 
 void prepare_app_data_dir(const std::filesystem::path& directory)
 {
-    // The error is the operating system's own text, without an "IO 错误" prefix.
+    // The operating system's own text, without an "IO 错误" prefix.
     if (auto error = ensure_data_dir(directory))
-        throw std::runtime_error(*error);
+        throw std::runtime_error("无法创建应用数据目录 " + directory.string() + ": " + *error);
 }
 
 void setup_app(shell::Application& app)
 {
     const auto directory = app.data_dir();
     if (!directory)
-        throw std::runtime_error("cannot resolve the application data directory: no home directory");
+        throw std::runtime_error("找不到主目录（HOME 未设置，系统账户中也没有），无法确定应用数据目录");
     prepare_app_data_dir(*directory);
 
     const std::filesystem::path database_path = *directory / "app.db";
     // A damaged app.db is moved aside (never deleted) so that start-up can go on with a new one.
-    Connection connection = open_app_database_or_set_aside(database_path, std::chrono::system_clock::now());
+    Connection connection = [&] {
+        try {
+            return open_app_database_or_set_aside(database_path, std::chrono::system_clock::now());
+        } catch (const AppError& error) {
+            throw std::runtime_error("无法打开数据库 " + database_path.string() + "（" + error.message() + "）");
+        }
+    }();
     LOG_INFO(log::kTargetLib, "数据库初始化完成: " + database_path.string());
 
     app.register_state(std::make_unique<AppState>(std::move(connection)));

@@ -1,7 +1,11 @@
 #include "net/lenient_json.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
+#include <memory>
+#include <type_traits>
+#include <unordered_set>
 #include <utility>
 
 #include "base/app_error.h"
@@ -48,16 +52,36 @@ public:
     bool key(string_t& name) override
     {
         Open& top = m_open.back();
-        if (top.value->contains(name)) {
+        Json* existing = nullptr;
+        if constexpr (kOrdered) {
+            // The ordered object is a plain vector: finding a key in it walks every member, which
+            // made reading an object of n members cost n * n. The member goes in first, then its
+            // position is looked up by hash; a repeat is taken out again.
+            auto& members = top.value->template get_ref<typename Json::object_t&>();
+            members.emplace_back(name, nullptr);
+            const auto [found, added] = top.positions->insert(members.size() - 1);
+            if (added) {
+                m_member = &members.back().second;
+            } else {
+                members.pop_back();
+                existing = &(members.begin() + static_cast<std::ptrdiff_t>(*found))->second;
+            }
+        } else {
+            auto found = top.value->find(name);
+            existing = found == top.value->end() ? nullptr : &*found;
+        }
+        if (existing) {
             if (m_repeats == Repeats::Refuse) {
                 m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
                 return false;
             }
             if (m_repeated)
                 m_repeated->push_back({segments(), name});
+            m_member = existing;
+        } else if constexpr (!kOrdered) {
+            m_member = &(*top.value)[name];
         }
         m_key = name;
-        m_member = &(*top.value)[name];
         return true;
     }
 
@@ -71,12 +95,29 @@ public:
     const std::string& error() const { return m_error; }
 
 private:
+    static constexpr bool kOrdered = std::is_same_v<Json, nlohmann::ordered_json>;
+
+    // The positions of an ordered object's members, hashed and compared by the member's name, so
+    // that the index holds no copy of any name.
+    struct ByMemberName {
+        const typename Json::object_t* members;
+        const string_t& name(std::size_t position) const
+        {
+            return (members->begin() + static_cast<std::ptrdiff_t>(position))->first;
+        }
+        std::size_t operator()(std::size_t position) const { return std::hash<string_t>{}(name(position)); }
+        bool operator()(std::size_t a, std::size_t b) const { return name(a) == name(b); }
+    };
+    using Positions = std::unordered_set<std::size_t, ByMemberName, ByMemberName>;
+
     struct Open {
         Json* value;
         // Where the container sits in its parent: a member name, or an index when `in_array`.
         std::string key;
         std::size_t index = 0;
         bool in_array = false;
+        // Ordered objects only, while they are open.
+        std::unique_ptr<Positions> positions;
     };
 
     // The place of the innermost open container, e.g. $.matches[3].score.
@@ -135,6 +176,12 @@ private:
         }
         Open opened{nullptr};
         opened.value = place(std::move(container), &opened);
+        if constexpr (kOrdered) {
+            if (opened.value->is_object()) {
+                const ByMemberName by_name{&opened.value->template get_ref<const typename Json::object_t&>()};
+                opened.positions = std::make_unique<Positions>(0, by_name, by_name);
+            }
+        }
         m_open.push_back(std::move(opened));
         return true;
     }

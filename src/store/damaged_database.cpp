@@ -1,10 +1,5 @@
 #include "store/damaged_database.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <fcntl.h>
 #include <memory>
 #include <system_error>
 
@@ -13,12 +8,11 @@
 #include "base/app_error.h"
 #include "base/logger.h"
 #include "store/schema.h"
+#include "store/set_aside.h"
 
 namespace terrace {
 
 namespace {
-
-constexpr const char* kCompanions[] = {"-wal", "-shm"};
 
 // Only these two codes speak about the file's content; every other failure (CANTOPEN, PERM,
 // READONLY, FULL, IOERR, BUSY, NOMEM...) is about the surroundings and must not cost the user
@@ -36,42 +30,10 @@ struct FinalizeStatement {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
 
-std::filesystem::path with_suffix(const std::filesystem::path& path, const std::string& suffix)
-{
-    std::filesystem::path result = path;
-    result += suffix;
-    return result;
-}
-
 bool entry_exists(const std::filesystem::path& path)
 {
     std::error_code ignored;
     return std::filesystem::symlink_status(path, ignored).type() != std::filesystem::file_type::not_found;
-}
-
-std::string utc_stamp(std::chrono::system_clock::time_point now)
-{
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    std::tm fields{};
-    gmtime_r(&seconds, &fields);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &fields);
-    return text;
-}
-
-// rename(2) silently replaces an existing target; this never does.
-void move_without_replacing(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-        return;
-    int error = errno;
-    // A file system without RENAME_NOREPLACE: the target was checked to be free just before.
-    if ((error == EINVAL || error == ENOSYS) && !entry_exists(to)) {
-        if (std::rename(from.c_str(), to.c_str()) == 0)
-            return;
-        error = errno;
-    }
-    throw AppError::io("无法移开损坏的数据库 " + from.string() + " -> " + to.string() + ": " + std::strerror(error));
 }
 
 } // namespace
@@ -121,28 +83,9 @@ std::optional<std::string> database_damage(const std::filesystem::path& path)
 
 std::filesystem::path set_aside_database(const std::filesystem::path& path, std::chrono::system_clock::time_point now)
 {
-    const std::string base = path.filename().string() + ".broken-" + utc_stamp(now);
-    const auto taken = [&](const std::filesystem::path& candidate) {
-        if (entry_exists(candidate))
-            return true;
-        for (const char* companion : kCompanions)
-            if (entry_exists(with_suffix(candidate, companion)))
-                return true;
-        return false;
-    };
-    std::filesystem::path target = path.parent_path() / base;
-    for (int n = 2; taken(target); ++n)
-        target = path.parent_path() / (base + "-" + std::to_string(n));
-
-    // The main file first: should a companion then fail to move, the next start finds a log
+    // The main file moves first: should a companion then fail to move, the next start finds a log
     // without its database and sets that aside too, before SQLite would delete it.
-    if (entry_exists(path))
-        move_without_replacing(path, target);
-    for (const char* companion : kCompanions) {
-        if (entry_exists(with_suffix(path, companion)))
-            move_without_replacing(with_suffix(path, companion), with_suffix(target, companion));
-    }
-    return target;
+    return set_aside_broken(path, now, {"-wal", "-shm"});
 }
 
 Connection open_app_database_or_set_aside(const std::filesystem::path& path, std::chrono::system_clock::time_point now)
@@ -151,7 +94,7 @@ Connection open_app_database_or_set_aside(const std::filesystem::path& path, std
         const auto moved = set_aside_database(path, now);
         LOG_ERROR(log::kTargetSchema, "数据库文件已损坏（" + *damage + "），已移至 " + moved.string() +
                                           " 并新建数据库；原文件保留，未删除");
-    } else if (!entry_exists(path) && entry_exists(with_suffix(path, "-wal"))) {
+    } else if (!entry_exists(path) && entry_exists(std::filesystem::path(path.string() + "-wal"))) {
         // A write-ahead log whose database is gone (deleted by hand, or a set-aside that stopped
         // half-way) is deleted by SQLite when it opens the new, empty file; it may hold the last
         // writes of the old one, so it is kept.

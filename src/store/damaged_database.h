@@ -23,11 +23,10 @@ namespace terrace {
 // report. The file is opened read-only and never changed.
 std::optional<std::string> database_damage(const std::filesystem::path& path);
 
-// Moves `path` and its "-wal" and "-shm" companions, those that exist, to
-// "<name>.broken-<UTC stamp>" (the companions keep their suffix after it, so SQLite still pairs
-// them with the moved file). The stamp is `now` as "%Y%m%dT%H%M%SZ", with "-2", "-3"... added
-// when that name is taken: nothing existing is ever replaced. Returns the new path of the main
-// file. Throws AppError::io when a move fails; what was moved before stays moved.
+// Moves `path` and its "-wal" and "-shm" companions, those that exist, aside with
+// set_aside_broken (store/set_aside.h): to "<name>.broken-<UTC stamp>", the companions keeping
+// their suffix after it, so SQLite still pairs them with the moved file. Nothing existing is ever
+// replaced. Returns the new path of the main file. Throws AppError::io when a move fails.
 std::filesystem::path set_aside_database(const std::filesystem::path& path, std::chrono::system_clock::time_point now);
 
 // open_app_database (store/schema.h), after setting aside a damaged file (logged at Error), or a

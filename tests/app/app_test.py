@@ -17,6 +17,8 @@ Scenarios, one application home each:
      score window and the global shortcut without a live match.
   U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
      a signed package over a copy of the test build and the restart runs it.
+Then hostile and unusable store files (checks_readers.py), and start-ups that cannot go on
+(checks_fatal_start.py: the error window, its title and the exit status after it is closed).
 
 A fake desktop (fake_desktop_daemon) owns the notification service and the tray watcher on the
 session bus for the whole run; it needs a bus of its own, which run-with-keyring.sh provides.
@@ -36,6 +38,7 @@ sys.dont_write_bytecode = True
 
 import checks_data  # noqa: E402  (after the setting above on purpose)
 import checks_desktop  # noqa: E402
+import checks_fatal_start  # noqa: E402
 import checks_game  # noqa: E402
 import checks_page  # noqa: E402
 import checks_recovery  # noqa: E402
@@ -208,6 +211,10 @@ def main():
                 checks.check(f"{scenario.__name__}: the application runs under automation", False, repr(error))
         checks.guarded("the hostile store file scenario", checks_readers.hostile_store_file, checks, binary, webdriver,
                        ledger, os.environ)
+        checks.guarded("the store file directory scenario", checks_readers.store_file_a_directory, checks, binary,
+                       webdriver, ledger, os.environ)
+        checks.guarded("the failed start-up scenarios", checks_fatal_start.fatal_start, checks, binary, ledger,
+                       os.environ)
     except Exception as error:  # without the fake desktop no scenario can run
         checks.check("the fake desktop starts on the session bus", False, repr(error))
     finally:

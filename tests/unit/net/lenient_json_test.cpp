@@ -218,6 +218,52 @@ TEST(LenientJsonTest, RepeatedKeysAreListedWhereTheyAreAllowed)
     EXPECT_EQ(lenient_json::parse_bounded_ordered(R"({"z":1,"a":2})").dump(), R"({"z":1,"a":2})");
 }
 
+TEST(LenientJsonTest, TheOrderedReaderKeepsWrittenOrderAndTheLastValueOfARepeat)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        const char* read_back;
+    };
+    const Case cases[] = {
+        {"written order", R"({"z":1,"a":2,"m":3})", R"({"z":1,"a":2,"m":3})"},
+        {"a repeat keeps its first place", R"({"a":1,"b":2,"a":3})", R"({"a":3,"b":2})"},
+        {"a repeated object is replaced whole", R"({"a":{"x":1},"b":0,"a":{"y":2}})", R"({"a":{"y":2},"b":0})"},
+        {"repeats inside nested objects", R"({"o":{"k":1,"j":2,"k":3},"p":[{"k":1,"k":2}]})",
+         R"({"o":{"k":3,"j":2},"p":[{"k":2}]})"},
+        {"the same key in sibling objects", R"({"a":{"k":1},"b":{"k":2}})", R"({"a":{"k":1},"b":{"k":2}})"},
+        {"keys that differ only in length", R"({"k":1,"kk":2,"k\u0000":3,"k":4})", R"({"k":4,"kk":2,"k\u0000":3})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(lenient_json::parse_bounded_ordered(c.text).dump(), c.read_back);
+        // The unordered reader agrees on every value.
+        EXPECT_EQ(nlohmann::json(lenient_json::parse_bounded_ordered(c.text)), lenient_json::parse_bounded(c.text));
+    }
+}
+
+TEST(LenientJsonTest, TheOrderedReaderTakesAnObjectOfManyKeysInOnePass)
+{
+    // 400,000 members, each written twice: a reader that looks a key up by walking the object
+    // takes many minutes over this and fails by the test's time-out; a linear one, well under a
+    // second.
+    constexpr int kKeys = 400000;
+    std::string text = "{";
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < kKeys; ++i)
+            text += (pass || i ? ",\"k" : "\"k") + std::to_string(i) + "\":" + std::to_string(pass * kKeys + i);
+    text += "}";
+    const auto value = lenient_json::parse_bounded_ordered(text);
+    ASSERT_EQ(value.size(), static_cast<std::size_t>(kKeys));
+    const auto& members = value.get_ref<const nlohmann::ordered_json::object_t&>();
+    for (int i : {0, 1, kKeys / 2, kKeys - 1}) {
+        SCOPED_TRACE(i);
+        const auto& member = *(members.begin() + i);
+        EXPECT_EQ(member.first, "k" + std::to_string(i));
+        EXPECT_EQ(member.second, kKeys + i);
+    }
+}
+
 TEST(LenientJsonTest, DepthIsMeasuredWithoutRecursion)
 {
     EXPECT_EQ(lenient_json::depth_of(nlohmann::ordered_json(5)), 0u);
