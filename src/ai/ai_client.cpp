@@ -4,6 +4,7 @@
 
 #include <curl/curl.h>
 
+#include "ai/error_body.h"
 #include "base/app_error.h"
 #include "base/endpoints.h"
 #include "net/http_client.h"
@@ -153,10 +154,10 @@ AiChatRequest build_chat_request(const AiProfile& profile, std::string_view prom
     return request;
 }
 
-nlohmann::json read_ai_response(long status, std::string_view body)
+nlohmann::json read_ai_response(long status, std::string_view body, std::string_view content_type)
 {
     if (status < 200 || status > 299) {
-        const std::string quoted = truncate_chars(lenient_json::valid_utf8(body), kAiErrorBodyChars);
+        const std::string quoted = error_body_excerpt(body, content_type);
         throw AppError::custom("AI 接口返回 " + status_with_reason(status) + "（请检查 API Key / 模型名 / 接口地址）：" + quoted);
     }
     // The service's body is outside input: nesting beyond the readers' limit is refused while
@@ -199,7 +200,7 @@ std::string send_ai_chat(const AiProfile& profile, std::string_view prompt, std:
         throw request_failure(response.error);
     if (!response.error.empty())
         throw AppError::custom("读取 AI 响应失败: " + response.error);
-    return answer_text(chat.protocol, read_ai_response(response.status, response.body));
+    return answer_text(chat.protocol, read_ai_response(response.status, response.body, response.content_type));
 }
 
 nlohmann::ordered_json test_ai_config(AppState& state, const AiProfile& input, std::chrono::milliseconds timeout)

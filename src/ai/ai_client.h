@@ -57,8 +57,9 @@ std::string chat_url(const AiProfile& profile);
 AiChatRequest build_chat_request(const AiProfile& profile, std::string_view prompt, std::uint32_t max_tokens);
 
 // Reads a received answer: a status outside 200-299 fails with the status and the first 300
-// characters of the body; a body that is not JSON fails with a JSON_ERROR. Throws AppError.
-nlohmann::json read_ai_response(long status, std::string_view body);
+// characters of the body (of its visible text when it is an HTML page, see error_body.h); a body
+// that is not JSON fails with a JSON_ERROR. Throws AppError.
+nlohmann::json read_ai_response(long status, std::string_view body, std::string_view content_type = {});
 
 // The answer's text, trimmed; fails with "AI 接口返回内容为空或格式异常" when it is missing, of
 // the wrong type or blank. Throws AppError.

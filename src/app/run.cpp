@@ -15,6 +15,8 @@
 #include "base/logger.h"
 #include "app/setup.h"
 #include "app/fatal_error_window.h"
+#include "app/single_instance.h"
+#include "desktop/tray.h"
 #include "shell/application.h"
 #include "shell/main_thread.h"
 
@@ -58,10 +60,12 @@ void exit_process(int code)
     });
 }
 
-void restart_process(const std::filesystem::path& executable)
+void restart_process(const std::filesystem::path& executable, SingleInstance& instance)
 {
-    shell::post_to_main_thread([executable] {
+    shell::post_to_main_thread([executable, &instance] {
         std::fflush(nullptr);
+        // The new image claims the name again; it must not find this process still holding it.
+        instance.release();
         const std::string path = executable.string();
         char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
         execv(path.c_str(), argv);
@@ -89,10 +93,20 @@ int run()
     // The windows' WM_CLASS ("terrace", "Terrace") is what the installed desktop entry's
     // StartupWMClass names; fixed here so that it does not follow the name the file was run by.
     g_set_prgname("terrace");
+    // A second start of the same user hands over to the first and ends before it builds anything.
+    // The claim lives as long as the process.
+    SingleInstance& instance = *SingleInstance::claim(kAppIdentifier).release();
+    if (instance.role() == SingleInstance::Role::Secondary && instance.activate_owner())
+        return 0;
     gdk_set_allowed_backends("x11");
     if (!gtk_init_check(nullptr, nullptr))
         return report_fatal_start_error(main_window_options().title, "无法连接 X11 图形显示（DISPLAY 未设置或无法打开）",
                                         DisplayState::Missing);
+    // A first instance that holds the name but does not answer: the user started this one from
+    // the menu and would otherwise see nothing happen.
+    if (instance.role() == SingleInstance::Role::Secondary)
+        return report_fatal_start_error(main_window_options().title,
+                                        "另一个看台实例正在运行，但没有响应: " + instance.problem(), DisplayState::Available);
 
     set_default_window_icon();
     const auto data_dir = resolve_app_data_dir();
@@ -106,6 +120,8 @@ int run()
         }
         log::open_file(*data_dir / "logs" / (std::string(kProductName) + ".log"));
     }
+    if (instance.role() == SingleInstance::Role::Unguarded)
+        LOG_WARN(log::kTargetLib, "会话总线不可用，无法保证只运行一个实例: " + instance.problem());
 
     const char* automation = std::getenv("TERRACE_AUTOMATION");
     const std::filesystem::path executable = executable_path();
@@ -116,7 +132,7 @@ int run()
     options.assets = [](std::string_view path) { return serve_asset(path); };
     options.url_launcher = shell::default_url_launcher();
     options.exit_process = exit_process;
-    options.restart_process = [executable] { restart_process(executable); };
+    options.restart_process = [executable, &instance] { restart_process(executable, instance); };
     options.updater = std::make_shared<Updater>(UpdaterConfig{
         .manifest_url = endpoints::data_url() + "/terrace/update.json",
         .public_key = update_public_key(),
@@ -130,6 +146,7 @@ int run()
         register_all_commands(app->dispatcher());
         app->open_window(main_window_options());
         setup_app(*app);
+        instance.on_activate([&app = *app] { show_main_window(app); });
         gtk_main();
         // The application is left alive on purpose: the loop only ends with the process.
         app.release();

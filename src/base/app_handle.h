@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/latest_outcome.h"
+
 namespace terrace {
 
 struct AppState;
@@ -24,6 +26,13 @@ public:
 
     // Delivers an event to every page. Any thread; the payload travels as JSON, never as script.
     virtual void emit(const std::string& event, const nlohmann::json& payload) = 0;
+
+    // Delivers an event that reports how a piece of background work ended, and keeps it,
+    // numbered, as the latest outcome of `topic`: a page that loads or starts listening after it
+    // was sent still learns it (latest_outcome, and the number travels beside the payload). Any
+    // thread.
+    virtual void emit_outcome(const std::string& topic, const std::string& event, const nlohmann::json& payload) = 0;
+    virtual std::optional<Outcome> latest_outcome(const std::string& topic) const = 0;
 
     // Runs `work` on the main thread. Any thread; never blocks.
     virtual void post_to_main(std::function<void()> work) = 0;

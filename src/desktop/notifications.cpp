@@ -5,6 +5,8 @@
 
 #include <gio/gio.h>
 
+#include "base/data_dir.h"
+
 namespace terrace {
 
 namespace {
@@ -204,10 +206,13 @@ void DesktopNotifier::notify(const std::string& title, const std::string& body)
         g_variant_builder_add(&actions, "s", kDefaultAction);
         g_variant_builder_add(&actions, "s", kDefaultActionLabel);
     }
+    // The icon is named by the installed theme icon, and the desktop entry lets the server group
+    // the reminders under the program and show its icon where the icon name is not honoured.
     GVariantBuilder hints;
     g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-    GVariant* parameters = g_variant_new("(susssasa{sv}i)", kAppName, 0u, "", title.c_str(), shown.c_str(), &actions,
-                                         &hints, -1);
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(kAppIdentifier));
+    GVariant* parameters = g_variant_new("(susssasa{sv}i)", kAppName, 0u, kAppIdentifier, title.c_str(),
+                                         shown.c_str(), &actions, &hints, -1);
     if (!with_action) {
         // No callback: the message is sent with "no reply expected", so nothing waits for the server.
         g_dbus_connection_call(bus.get(), kService, kObjectPath, kInterface, "Notify", parameters, nullptr,

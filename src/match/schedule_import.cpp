@@ -71,7 +71,7 @@ std::string display_text(const std::exception& error)
 void emit_quietly(AppHandle& app, const char* event, const nlohmann::json& payload)
 {
     try {
-        app.emit(event, payload);
+        app.emit_outcome(kScheduleOutcomeTopic, event, payload);
     } catch (const std::exception&) {
         // The page learns nothing from a failed emit, and the run has nothing else to tell it.
     }

@@ -22,6 +22,8 @@ inline constexpr std::chrono::milliseconds kMatchDataTimeout{20000};
 
 inline constexpr const char* kScheduleReadyEvent = "schedule-ready";
 inline constexpr const char* kScheduleErrorEvent = "schedule-error";
+// The topic under which the latest of the two events is kept for pages that come later.
+inline constexpr const char* kScheduleOutcomeTopic = "schedule";
 
 // The three source URLs in the order they are tried (hosts from the endpoint settings).
 std::vector<std::string> schedule_source_urls();
@@ -36,7 +38,8 @@ OpenfootballDoc fetch_schedule(const std::vector<std::string>& urls, std::chrono
 void upsert_teams(Database& database, const std::vector<Team>& teams);
 void upsert_matches(Database& database, const std::vector<Match>& matches);
 
-// Emits "schedule-ready" with a null payload; a failure to emit is ignored.
+// Emits "schedule-ready" with a null payload as the schedule's latest outcome; a failure to emit
+// is ignored.
 void emit_schedule_ready(AppHandle& app);
 
 // One full run: cache test, fetch, map, write teams then matches, the outcome event, then the

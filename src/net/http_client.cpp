@@ -128,6 +128,9 @@ HttpResponse http_send(const HttpRequest& request)
     long status = 0;
     curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
     response.status = status;
+    char* content_type = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &content_type) == CURLE_OK && content_type)
+        response.content_type = content_type;
     if (result == CURLE_OK) {
         response.body = std::move(sink.body);
         return response;

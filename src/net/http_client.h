@@ -33,6 +33,7 @@ struct HttpRequest {
 struct HttpResponse {
     long status = 0;
     std::string body;
+    std::string content_type;   // the Content-Type header as sent; empty when there was none
     std::string error;
 
     bool head_received() const { return status != 0; }

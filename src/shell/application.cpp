@@ -83,7 +83,18 @@ AppState& Application::state()
 
 void Application::emit(const std::string& event, const nlohmann::json& payload)
 {
-    auto deliver = [this, script = emit_script(event, payload)] {
+    deliver_to_all(emit_script(event, payload));
+}
+
+void Application::emit_outcome(const std::string& topic, const std::string& event, const nlohmann::json& payload)
+{
+    const Outcome outcome = m_outcomes.record(topic, event, payload);
+    deliver_to_all(emit_script(event, payload, outcome.seq));
+}
+
+void Application::deliver_to_all(std::string script)
+{
+    auto deliver = [this, script = std::move(script)] {
         for (auto& [label, window] : m_windows)
             window->evaluate(script);
     };

@@ -64,6 +64,10 @@ public:
     void emit(const std::string& event, const nlohmann::json& payload) override;
     // Emits to the page of the window `label` only (nothing when there is none). Any thread.
     void emit_to(const std::string& label, const std::string& event, const nlohmann::json& payload);
+    void emit_outcome(const std::string& topic, const std::string& event, const nlohmann::json& payload) override;
+    std::optional<Outcome> latest_outcome(const std::string& topic) const override { return m_outcomes.latest(topic); }
+    // Every topic's latest outcome, for the document-start script of a page that loads now.
+    nlohmann::json outcomes_snapshot() const { return m_outcomes.snapshot(); }
     void post_to_main(std::function<void()> work) override;
     void spawn(std::function<void()> work) override;
     WorkerPool& worker_pool() override { return m_pool; }
@@ -78,12 +82,14 @@ private:
     static void on_automation_started(WebKitWebContext* context, WebKitAutomationSession* session, gpointer self);
     static WebKitWebView* on_automation_create_view(WebKitAutomationSession* session, gpointer self);
     nlohmann::ordered_json window_action(const std::string& label, const std::string& action);
+    void deliver_to_all(std::string script);
 
     ShellOptions m_options;
     GObjectPtr<WebKitWebContext> m_context;
     std::map<std::string, std::unique_ptr<Window>> m_windows;
     std::unique_ptr<AppState> m_state;
     std::vector<std::shared_ptr<void>> m_services;
+    OutcomeBoard m_outcomes;
     WorkerPool m_pool;
     Dispatcher m_dispatcher;
     ShellFacilities m_facilities;

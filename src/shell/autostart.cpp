@@ -1,5 +1,6 @@
 #include "shell/autostart.h"
 
+#include <cstdlib>
 #include <fstream>
 
 #include "base/app_error.h"
@@ -58,14 +59,17 @@ std::string autostart_entry_text(const std::filesystem::path& executable)
            "Terminal=false\n";
 }
 
-std::filesystem::path autostart_entry_path(const std::filesystem::path& home)
+std::filesystem::path autostart_entry_path(const std::filesystem::path& home, const EnvLookup& env)
 {
-    return home / ".config" / "autostart" / (std::string(kProductName) + ".desktop");
+    const char* config_home = env ? env("XDG_CONFIG_HOME") : std::getenv("XDG_CONFIG_HOME");
+    const std::filesystem::path config_dir =
+        config_home && config_home[0] == '/' ? std::filesystem::path(config_home) : home / ".config";
+    return config_dir / "autostart" / (std::string(kProductName) + ".desktop");
 }
 
-void enable_autostart(const std::filesystem::path& home, const std::filesystem::path& executable)
+void enable_autostart(const std::filesystem::path& home, const std::filesystem::path& executable, const EnvLookup& env)
 {
-    const auto path = autostart_entry_path(home);
+    const auto path = autostart_entry_path(home, env);
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     if (ec)
@@ -77,18 +81,18 @@ void enable_autostart(const std::filesystem::path& home, const std::filesystem::
         throw AppError::io("cannot write " + path.string());
 }
 
-void disable_autostart(const std::filesystem::path& home)
+void disable_autostart(const std::filesystem::path& home, const EnvLookup& env)
 {
     std::error_code ec;
-    std::filesystem::remove(autostart_entry_path(home), ec);
+    std::filesystem::remove(autostart_entry_path(home, env), ec);
     if (ec)
         throw AppError::io(ec.message());
 }
 
-bool autostart_enabled(const std::filesystem::path& home)
+bool autostart_enabled(const std::filesystem::path& home, const EnvLookup& env)
 {
     std::error_code ec;
-    return std::filesystem::is_regular_file(autostart_entry_path(home), ec);
+    return std::filesystem::is_regular_file(autostart_entry_path(home, env), ec);
 }
 
 } // namespace terrace::shell

@@ -1,8 +1,11 @@
 #pragma once
-// The launch-at-login entry: an XDG autostart desktop entry in $HOME/.config/autostart.
+// The launch-at-login entry: an XDG autostart desktop entry in $XDG_CONFIG_HOME/autostart, or in
+// $HOME/.config/autostart when that variable is unset, empty or not an absolute path.
 
 #include <filesystem>
 #include <string>
+
+#include "base/data_dir.h"
 
 namespace terrace::shell {
 
@@ -10,12 +13,14 @@ namespace terrace::shell {
 // so that a path with blanks or reserved characters still starts the program at login.
 std::string autostart_entry_text(const std::filesystem::path& executable);
 
-std::filesystem::path autostart_entry_path(const std::filesystem::path& home);
+// `env` reads the environment (the process's own when not given).
+std::filesystem::path autostart_entry_path(const std::filesystem::path& home, const EnvLookup& env = nullptr);
 
 // Writes the entry (creating the directory); throws AppError::io.
-void enable_autostart(const std::filesystem::path& home, const std::filesystem::path& executable);
+void enable_autostart(const std::filesystem::path& home, const std::filesystem::path& executable,
+                      const EnvLookup& env = nullptr);
 // Removes the entry; a missing entry is fine. Throws AppError::io.
-void disable_autostart(const std::filesystem::path& home);
-bool autostart_enabled(const std::filesystem::path& home);
+void disable_autostart(const std::filesystem::path& home, const EnvLookup& env = nullptr);
+bool autostart_enabled(const std::filesystem::path& home, const EnvLookup& env = nullptr);
 
 } // namespace terrace::shell

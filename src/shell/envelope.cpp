@@ -49,11 +49,13 @@ std::string script_safe_json(const nlohmann::ordered_json& value)
     return out;
 }
 
-std::string emit_script(const std::string& event, const nlohmann::json& payload)
+std::string emit_script(const std::string& event, const nlohmann::json& payload, std::optional<std::uint64_t> seq)
 {
     nlohmann::ordered_json message;
     message["event"] = event;
     message["payload"] = payload;
+    if (seq)
+        message["seq"] = *seq;
     return "window.__TERRACE__ && window.__TERRACE__.emit(" + script_safe_json(message) + ");";
 }
 

@@ -2,6 +2,8 @@
 // The texts that travel between the core and the page: the answer envelope of every call and
 // the script that delivers an event. Pure functions, usable without a display.
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,7 +26,9 @@ std::string envelope_text(const std::string& text);
 std::string script_safe_json(const nlohmann::ordered_json& value);
 
 // The script that hands an event to the page's listeners; the event name and the payload travel
-// only as encoded JSON, never as script text of their own.
-std::string emit_script(const std::string& event, const nlohmann::json& payload);
+// only as encoded JSON, never as script text of their own. An outcome's number (see
+// base/latest_outcome.h) travels beside the payload as "seq".
+std::string emit_script(const std::string& event, const nlohmann::json& payload,
+                        std::optional<std::uint64_t> seq = std::nullopt);
 
 } // namespace terrace::shell

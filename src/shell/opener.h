@@ -7,7 +7,8 @@
 
 namespace terrace::shell {
 
-// Whether the URL parses and its scheme (compared without case) is http, https, mailto or tel.
+// Whether the URL parses, holds no blank or control character, and is an http or https link with
+// "//" and a host, or a mailto or tel link with an address (schemes compared without case).
 bool opener_allows(std::string_view url);
 
 // Hands a URL to the desktop. The default launches through GIO with the URL as one value, never

@@ -44,6 +44,9 @@ constexpr const char* kShimBody = R"JS(
   };
   const bridge = {
     ...(snapshotText === undefined ? {} : { storeSnapshot: readSnapshot(snapshotText) }),
+    // The latest outcome of each kind of background work as the core knew it when this page
+    // started loading; events sent before the page listens are read from here (and from the core).
+    outcomes: readSnapshot(outcomesText),
     invoke(cmd, args) {
       let text;
       try {
@@ -64,7 +67,9 @@ constexpr const char* kShimBody = R"JS(
       const set = listeners.get(message && message.event);
       if (!set) return;
       for (const callback of Array.from(set)) {
-        try { callback({ event: message.event, payload: message.payload }); } catch (e) { console.error(e); }
+        const delivered = { event: message.event, payload: message.payload };
+        if (typeof message.seq === "number") delivered.seq = message.seq;
+        try { callback(delivered); } catch (e) { console.error(e); }
       }
     },
   };
@@ -73,13 +78,17 @@ constexpr const char* kShimBody = R"JS(
 
 } // namespace
 
-std::string shim_script(const std::string& token, const std::optional<nlohmann::ordered_json>& store_snapshot)
+std::string shim_script(const std::string& token, const std::optional<nlohmann::ordered_json>& store_snapshot,
+                        const nlohmann::json& outcomes)
 {
     std::string snapshot_text = "undefined";
     if (store_snapshot)
         snapshot_text = script_safe_json(store_snapshot->is_object() ? to_wire_text(*store_snapshot) : "{}");
-    return "(() => {\n  const token = " + script_safe_json(token) + ";\n  const snapshotText = " + snapshot_text + ";"
-           + kShimBody + "})();\n";
+    const std::string outcomes_text =
+        script_safe_json(outcomes.is_object() ? outcomes.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
+                                              : "{}");
+    return "(() => {\n  const token = " + script_safe_json(token) + ";\n  const snapshotText = " + snapshot_text
+           + ";\n  const outcomesText = " + outcomes_text + ";" + kShimBody + "})();\n";
 }
 
 std::string new_channel_token()

@@ -103,7 +103,8 @@ void Window::install_shim()
         snapshot = m_app.facilities().store().entries();
     if (m_shim)
         webkit_user_content_manager_remove_script(m_content.get(), m_shim.get());
-    m_shim.reset(webkit_user_script_new(shim_script(m_token, snapshot).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    m_shim.reset(webkit_user_script_new(shim_script(m_token, snapshot, m_app.outcomes_snapshot()).c_str(),
+                                        WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
     webkit_user_content_manager_add_script(m_content.get(), m_shim.get());
 }

@@ -78,7 +78,9 @@ void set_config_value(AppState& state, const std::string& key, const std::string
         else
             state.secrets->store(key, value);
     } catch (const SecretStoreUnavailable& error) {
-        throw AppError::custom("系统密钥环不可用，未保存: " + std::string(error.what()));
+        // The library's detail is for whoever reads the log; the user is told what to do.
+        LOG_WARN(log::kTargetLib, "系统密钥环不可用，配置项 '" + key + "' 未保存: " + std::string(error.what()));
+        throw AppError::custom(kSecretStoreUnavailableText);
     }
     write_row(state, key, "");
 }

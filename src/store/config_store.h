@@ -22,6 +22,12 @@ struct AppConfig {
     std::string value;
 };
 
+// What the user reads when a secret-bearing setting cannot be saved: the desktop's keyring is not
+// running, locked or without a default collection, and what to do about it.
+inline constexpr const char* kSecretStoreUnavailableText =
+    "系统密钥环不可用：桌面的密钥环服务（Secret Service）未运行、未解锁或没有默认密钥集合，设置未保存。"
+    "请启动并解锁系统密钥环（登录密钥环）后重试。";
+
 // Whether the key's value belongs in the secret store (football_data_token, ai_profile).
 bool is_secret_key(std::string_view key);
 
@@ -34,7 +40,7 @@ std::optional<std::string> get_config_value(AppState& state, const std::string& 
 // Writes the key, making a deleted key live again; created_at keeps its first value. A
 // secret-bearing key stores its value in the secret store first (an empty value removes the item)
 // and then writes the row with an empty value; when the secret store cannot be used nothing is
-// written and AppError Custom "系统密钥环不可用，未保存: ..." is thrown.
+// written, the library's reason is logged and AppError Custom kSecretStoreUnavailableText is thrown.
 void set_config_value(AppState& state, const std::string& key, const std::string& value);
 
 // Every live key, ordered by key, with values read as get_config_value does. Throws AppError.

@@ -13,8 +13,9 @@ Scenarios, one application home each:
      global shortcut with a live match; then a restart on the same home with every source
      refusing: the cache, the secrets and the web storage carry on, and the first reminder pass
      announces the match that kicks off in ten minutes.
-  B  every source refusing, light desktop theme: schedule-error, the light theme, the floating
-     score window and the global shortcut without a live match.
+  B  every source refusing, light desktop theme: schedule-error (and its notice, although the
+     failure comes before the page listens), the light theme, the floating score window, a second
+     start that hands over to the running one, and the global shortcut without a live match.
   U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
      a signed package over a copy of the test build and the restart runs it.
 Then hostile and unusable store files (checks_readers.py), and start-ups that cannot go on
@@ -40,6 +41,7 @@ import checks_data  # noqa: E402  (after the setting above on purpose)
 import checks_desktop  # noqa: E402
 import checks_fatal_start  # noqa: E402
 import checks_game  # noqa: E402
+import checks_instance  # noqa: E402
 import checks_page  # noqa: E402
 import checks_recovery  # noqa: E402
 import checks_readers  # noqa: E402
@@ -48,7 +50,7 @@ import checks_update  # noqa: E402
 import checks_tray  # noqa: E402
 import checks_round_trip  # noqa: E402
 import standin  # noqa: E402
-from harness import AppHome, Checks, Driver, ProcessLedger, Session, refusing_port
+from harness import AppHome, Checks, Driver, ProcessLedger, Session, descendants_of, refusing_port
 
 # A group-stage match that the stand-in's document moves into the future.
 FUTURE_MATCH = 10
@@ -163,12 +165,15 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
         mark = desktop.mark()
         session = Session(driver, binary)
         try:
+            checks.guarded("the schedule notice check", checks_instance.schedule_error_notice, checks, session)
             checks.guarded("the damaged database checks", checks_recovery.database_set_aside, checks, session, home)
             checks.guarded("the schedule error checks", checks_data.schedule_error, checks, session, home)
             checks.guarded("the layout checks without data", checks_page.layout, checks, session, 0)
             checks.guarded("the theme checks", checks_page.theme_follows_desktop, checks, session, False,
                            "light desktop")
             checks.guarded("the floating window checks", checks_desktop.ticker_toggles, checks, session)
+            checks.guarded("the second start checks", checks_instance.second_start_hands_over, checks, session, binary,
+                           env, desktop, descendants_of(driver.process.pid))
             checks.guarded("the update check without a key", checks_update.unkeyed_build_says_so, checks, session)
             checks.guarded("the shortcut check without a live match", checks_desktop.shortcut_shows_and_routes,
                            checks, session, home, "/schedule", "no live match")

@@ -210,3 +210,5 @@ def reminder_at_start(checks, desktop, mark, started, body):
     event = received[0][1] if received else {}
     checks.check("the reminder is titled 开赛提醒 and names both teams and the Beijing kickoff",
                  event.get("summary") == REMINDER_TITLE and event.get("body") == body, event)
+    checks.check("the reminder names the program's icon and desktop entry com.terrace.app",
+                 event.get("icon") == "com.terrace.app" and event.get("desktop_entry") == "com.terrace.app", event)

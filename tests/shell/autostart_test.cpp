@@ -1,6 +1,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
@@ -63,18 +64,36 @@ TEST(AutostartEntry, EscapesReservedCharactersOfTheExecLine)
     }
 }
 
-TEST_F(TempHome, EnableWritesTheEntryAndDisableRemovesIt)
+TEST_F(TempHome, EnableWritesTheEntryWhereXdgConfigHomeSaysAndDisableRemovesIt)
 {
-    EXPECT_FALSE(autostart_enabled(m_home));
-    enable_autostart(m_home, "/opt/My Apps/terrace");
-    const auto entry = m_home / ".config/autostart/Terrace.desktop";
-    EXPECT_TRUE(autostart_enabled(m_home));
-    EXPECT_EQ(read_all(entry), autostart_entry_text("/opt/My Apps/terrace"));
+    const std::string config_home = (m_home / "cfg").string();
+    struct Case {
+        const char* name;
+        const char* xdg_config_home;   // nullptr: unset
+        std::filesystem::path entry;
+    };
+    const Case cases[] = {
+        {"unset", nullptr, m_home / ".config/autostart/Terrace.desktop"},
+        {"empty", "", m_home / ".config/autostart/Terrace.desktop"},
+        {"relative", "cfg", m_home / ".config/autostart/Terrace.desktop"},
+        {"absolute", config_home.c_str(), m_home / "cfg/autostart/Terrace.desktop"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        const EnvLookup env = [&row](const char* name) {
+            return std::string_view(name) == "XDG_CONFIG_HOME" ? row.xdg_config_home : nullptr;
+        };
+        EXPECT_EQ(autostart_entry_path(m_home, env), row.entry);
+        EXPECT_FALSE(autostart_enabled(m_home, env));
+        enable_autostart(m_home, "/opt/My Apps/terrace", env);
+        EXPECT_TRUE(autostart_enabled(m_home, env));
+        EXPECT_EQ(read_all(row.entry), autostart_entry_text("/opt/My Apps/terrace"));
 
-    disable_autostart(m_home);
-    EXPECT_FALSE(std::filesystem::exists(entry));
-    EXPECT_FALSE(autostart_enabled(m_home));
-    EXPECT_NO_THROW(disable_autostart(m_home));   // switching off twice is fine
+        disable_autostart(m_home, env);
+        EXPECT_FALSE(std::filesystem::exists(row.entry));
+        EXPECT_FALSE(autostart_enabled(m_home, env));
+        EXPECT_NO_THROW(disable_autostart(m_home, env));   // switching off twice is fine
+    }
 }
 
 } // namespace

@@ -1,4 +1,6 @@
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -239,17 +241,35 @@ TEST_F(CallRouterTest, OpenerAndProcessReadTheirArguments)
     EXPECT_EQ(m_exit_codes, std::vector<int>{3});
 }
 
-TEST_F(CallRouterTest, AutostartWritesUnderTheHomeDirectory)
+TEST_F(CallRouterTest, AutostartWritesWhereTheXdgConfigDirectoryIs)
 {
-    auto answers = call("main", "shell:autostart.is_enabled", {});
-    EXPECT_EQ(answers[0].json, false);
-    call("main", "shell:autostart.enable", {});
-    EXPECT_TRUE(std::filesystem::exists(m_dir / ".config/autostart/Terrace.desktop"));
-    answers = call("main", "shell:autostart.is_enabled", {});
-    EXPECT_EQ(answers[0].json, true);
-    call("main", "shell:autostart.disable", {});
-    answers = call("main", "shell:autostart.is_enabled", {});
-    EXPECT_EQ(answers[0].json, false);
+    // The facility reads the process's environment: the home's .config without the variable,
+    // the variable's directory with it.
+    const char* saved = std::getenv("XDG_CONFIG_HOME");
+    const std::optional<std::string> restore = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::filesystem::path config_home = m_dir / "config-home";
+    for (const bool with_variable : {false, true}) {
+        SCOPED_TRACE(with_variable ? "XDG_CONFIG_HOME set" : "XDG_CONFIG_HOME unset");
+        if (with_variable)
+            setenv("XDG_CONFIG_HOME", config_home.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        const auto entry = (with_variable ? config_home : m_dir / ".config") / "autostart/Terrace.desktop";
+        auto answers = call("main", "shell:autostart.is_enabled", {});
+        EXPECT_EQ(answers[0].json, false);
+        call("main", "shell:autostart.enable", {});
+        EXPECT_TRUE(std::filesystem::exists(entry));
+        answers = call("main", "shell:autostart.is_enabled", {});
+        EXPECT_EQ(answers[0].json, true);
+        call("main", "shell:autostart.disable", {});
+        EXPECT_FALSE(std::filesystem::exists(entry));
+        answers = call("main", "shell:autostart.is_enabled", {});
+        EXPECT_EQ(answers[0].json, false);
+    }
+    if (restore)
+        setenv("XDG_CONFIG_HOME", restore->c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
 }
 
 TEST_F(CallRouterTest, PageLogRecordsNeedAKnownLevel)

@@ -31,6 +31,18 @@ TEST(Opener, OpensOnlyWebMailAndTelephoneLinks)
         {"https", false},
         {"", false},
         {"//example.com/", false},
+        {"http:example.org", false},       // no "//": not a web link
+        {"https:/x", false},
+        {"https:///path", false},          // no host
+        {"http://", false},
+        {"mailto:", false},
+        {"tel:", false},
+        {"https://example.com/a b", false},
+        {"https://example.com/\n", false},
+        {"https://example.com/\t", false},
+        {"https://example.com/\x7f", false},
+        {"http://127.0.0.1:8080/path?q=1#top", true},
+        {"mailto:x@y.cn?subject=hi", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

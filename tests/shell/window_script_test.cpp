@@ -190,6 +190,36 @@ TEST_F(WindowScriptTest, AReloadSeesWhatThePageStoredBefore)
     EXPECT_EQ(snapshot(view), R"({"theme":"dark","agreement_accepted_version":"v1.1"})");
 }
 
+TEST_F(WindowScriptTest, AnOutcomeSentBeforeThePageLoadsIsHandedOverAndLaterOnesCarryTheirNumber)
+{
+    WebKitWebView* first = open("main");
+    EXPECT_EQ(run_page_script(first, "return JSON.stringify(window.__TERRACE__.outcomes);"), "{}");
+    // Sent while no page listens: a window opened afterwards, and a reload, find it at load.
+    m_app->emit_outcome("schedule", "schedule-error", "所有赛程数据源均失败: </script>");
+    const std::string handed = R"({"schedule":{"event":"schedule-error","payload":"所有赛程数据源均失败: </script>","seq":1}})";
+    EXPECT_EQ(run_page_script(open("ticker"), "return JSON.stringify(window.__TERRACE__.outcomes);"), handed);
+    webkit_web_view_reload(first);
+    wait_for_load(first);
+    EXPECT_EQ(run_page_script(first, R"(
+        const o = window.__TERRACE__.outcomes;
+        try { o.schedule.seq = 9; } catch (e) {}
+        return String(Object.isFrozen(o.schedule)) + " " + JSON.stringify(o);)"),
+              std::string("true ") + handed);
+
+    // An outcome event hands its number to the listener beside the unchanged payload.
+    ASSERT_EQ(run_page_script(first, R"(
+        window.__got = [];
+        await window.__TERRACE__.listen("schedule-ready", (e) => window.__got.push(e));
+        return "listening";)"),
+              "listening");
+    m_app->emit_outcome("schedule", "schedule-ready", nullptr);
+    m_app->emit("schedule-ready", nullptr);
+    ASSERT_TRUE(spin_until([&] { return run_page_script(first, "return String(window.__got.length);") == "2"; }));
+    EXPECT_EQ(run_page_script(first, "return JSON.stringify(window.__got);"),
+              R"([{"event":"schedule-ready","payload":null,"seq":2},{"event":"schedule-ready","payload":null}])");
+    EXPECT_EQ(m_app->latest_outcome("schedule")->seq, 2u);
+}
+
 TEST_F(WindowScriptTest, WindowsRenderWithoutCompositingUnlessOverridden)
 {
     struct Case {

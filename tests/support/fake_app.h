@@ -39,6 +39,15 @@ public:
         m_events.emplace_back(event, payload);
         m_changed.notify_all();
     }
+    void emit_outcome(const std::string& topic, const std::string& event, const nlohmann::json& payload) override
+    {
+        m_outcomes.record(topic, event, payload);
+        emit(event, payload);
+    }
+    std::optional<Outcome> latest_outcome(const std::string& topic) const override
+    {
+        return m_outcomes.latest(topic);
+    }
     void post_to_main(std::function<void()> work) override { work(); }
     void spawn(std::function<void()> work) override { m_pool.spawn(std::move(work)); }
     WorkerPool& worker_pool() override { return m_pool; }
@@ -69,6 +78,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<std::pair<std::string, nlohmann::json>> m_events;
+    OutcomeBoard m_outcomes;
 };
 
 } // namespace terrace::testing

@@ -30,6 +30,8 @@ inline bool have_session_bus()
 
 struct RecordedNotification {
     std::string app_name;
+    std::string app_icon;
+    std::string desktop_entry;          // the "desktop-entry" hint; empty when absent
     std::string summary;
     std::string body;
     std::vector<std::string> actions;   // key, label, key, label, ...
@@ -326,12 +328,18 @@ private:
             g_dbus_method_invocation_return_value(invocation, g_variant_new("(as)", &caps));
         } else if (name == "Notify") {
             const gchar* app = nullptr;
+            const gchar* icon = nullptr;
             const gchar* summary = nullptr;
             const gchar* body = nullptr;
             GVariant* actions = nullptr;
-            g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, nullptr, &summary, &body, &actions,
-                          nullptr, nullptr);
-            RecordedNotification recorded{app, summary, body, {}, ++self->m_last_id};
+            GVariant* hints = nullptr;
+            g_variant_get(parameters, "(&su&s&s&s@as@a{sv}i)", &app, nullptr, &icon, &summary, &body, &actions,
+                          &hints, nullptr);
+            RecordedNotification recorded{app, icon, {}, summary, body, {}, ++self->m_last_id};
+            const gchar* entry = nullptr;
+            if (g_variant_lookup(hints, "desktop-entry", "&s", &entry))
+                recorded.desktop_entry = entry;
+            g_variant_unref(hints);
             gsize count = 0;
             const gchar** keys = g_variant_get_strv(actions, &count);
             recorded.actions.assign(keys, keys + count);

@@ -4,7 +4,7 @@
 // object per line:
 //
 //   {"event":"ready"}                    both bus names are ours (or "refused" when one is not)
-//   {"event":"notify","app":...,"summary":...,"body":...,"actions":[...],"id":...}
+//   {"event":"notify","app":...,"icon":...,"desktop_entry":...,"summary":...,"body":...,"actions":[...],"id":...}
 //   {"event":"item","service":...}       a tray item registered with the watcher
 //   {"event":"signal","name":...}        a tray item signal (NewToolTip, ...)
 //
@@ -114,8 +114,8 @@ int main()
         const auto notifications = bus.notifications();
         for (; notifications_told < notifications.size(); ++notifications_told) {
             const auto& n = notifications[notifications_told];
-            say({{"event", "notify"}, {"app", n.app_name}, {"summary", n.summary}, {"body", n.body},
-                 {"actions", n.actions}, {"id", n.id}});
+            say({{"event", "notify"}, {"app", n.app_name}, {"icon", n.app_icon}, {"desktop_entry", n.desktop_entry},
+                 {"summary", n.summary}, {"body", n.body}, {"actions", n.actions}, {"id", n.id}});
         }
         const auto items = bus.registered_items();
         for (; items_told < items.size(); ++items_told)

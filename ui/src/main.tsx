@@ -4,6 +4,7 @@ import './styles/index.css';
 import { AppRoot } from './app/AppRoot';
 import { isTickerMode, scheduleShowAttempts } from './app/bootstrap';
 import { startFirstRouteReads } from './api/earlyReads';
+import { watchScheduleOutcome } from './api/scheduleOutcome';
 import { storeSnapshot } from './bridge/native';
 import { AGREEMENT_VERSION } from './stores/agreementStore';
 
@@ -19,6 +20,9 @@ if (isTickerMode()) {
 } else {
   // The first screen's reads leave before the first render. Behind an agreement
   // the snapshot says is not accepted they would only go stale.
+  // The import's outcome is followed from the start, so that an early read it made stale is
+  // not handed to the first screen; the main window follows it as long as it lives.
+  watchScheduleOutcome();
   const snapshot = storeSnapshot();
   if (!snapshot || snapshot.agreement_accepted_version === AGREEMENT_VERSION) {
     startFirstRouteReads(window.location.pathname);

@@ -141,7 +141,13 @@ TEST(AiClientTest, ErrorStatusQuotesTheFirst300CharactersOfTheBody)
         std::string body;
         std::string expected_status;
         std::string expected_quote;
+        std::string content_type = "text/plain";
     };
+    const std::string gateway_page =
+        "<!DOCTYPE html>\n<html><head><title>502 Bad Gateway</title>"
+        "<style>body { color: red; }</style><script>var secret = '<b>';</script></head>\n"
+        "<body><center><h1>502&nbsp;Bad Gateway</h1></center><!-- node 7 --><hr>"
+        "<p>The upstream &amp; the proxy &lt;disagree&gt; &#39;today&#x27;</p></body></html>";
     const Case cases[] = {
         {401, repeat("a", 1000), "401 Unauthorized", repeat("a", 300)},
         {429, repeat("错", 1000), "429 Too Many Requests", repeat("错", 300)},
@@ -150,11 +156,22 @@ TEST(AiClientTest, ErrorStatusQuotesTheFirst300CharactersOfTheBody)
         // Bytes that are not UTF-8 are replaced before the cut, so the text can reach the page.
         {400, "bad \xff\xfe end", "400 Bad Request", "bad \xEF\xBF\xBD\xEF\xBF\xBD end"},
         {404, "", "404 Not Found", ""},
+        // An HTML page is reduced to what a browser would show, however it is labelled.
+        {502, gateway_page, "502 Bad Gateway",
+         "502 Bad Gateway 502 Bad Gateway The upstream & the proxy <disagree> 'today'", "text/html; charset=utf-8"},
+        {502, gateway_page, "502 Bad Gateway",
+         "502 Bad Gateway 502 Bad Gateway The upstream & the proxy <disagree> 'today'", "text/plain"},
+        {503, "  <HTML><body>" + repeat("<div>忙</div>", 1000) + "</body></HTML>", "503 Service Unavailable",
+         repeat("忙 ", 150), "application/octet-stream"},
+        {500, "<p>no page</p>", "500 Internal Server Error", "no page", "TEXT/HTML"},
+        // Markup in a body that is no page is quoted as it stands.
+        {400, "<b>bold</b>", "400 Bad Request", "<b>bold</b>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.status);
+        SCOPED_TRACE(c.content_type);
         HttpStandIn stand_in;
-        stand_in.script("/v1/messages", scripted(c.status, c.body, "text/plain"));
+        stand_in.script("/v1/messages", scripted(c.status, c.body, c.content_type));
         const auto error = error_of([&] { send_ai_chat(profile("anthropic", stand_in.base_url()), "q", 8, kShortTimeout); });
         EXPECT_STREQ(error.code(), "INTERNAL");
         EXPECT_EQ(error.message(),

@@ -42,6 +42,9 @@ TEST(DesktopNotifier, TheDefaultActionIsPostedOnlyWithAHandlerAndAServerThatSupp
         notifier.notify("⚽ 开赛提醒", "墨西哥 vs 南非");
         ASSERT_TRUE(daemon.wait_for_notifications(1));
         EXPECT_EQ(daemon.notifications()[0].actions, row.actions);
+        // Without the icon name and the desktop entry a server shows the reminder with no icon.
+        EXPECT_EQ(daemon.notifications()[0].app_icon, "com.terrace.app");
+        EXPECT_EQ(daemon.notifications()[0].desktop_entry, "com.terrace.app");
     }
 }
 

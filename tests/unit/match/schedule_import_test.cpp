@@ -259,5 +259,31 @@ TEST_F(ScheduleImportTest, ReloadCommandResolvesNullAndThePreloadRunsOnThePool)
     EXPECT_EQ(events()[1].first, "schedule-ready");
 }
 
+TEST_F(ScheduleImportTest, TheLatestOutcomeWaitsForPagesThatAskLater)
+{
+    Dispatcher dispatcher(db.app());
+    register_all_commands(dispatcher);
+    const auto latest = [&] {
+        const auto answers = testing::call(dispatcher, "get_schedule_outcome", "{}");
+        EXPECT_EQ(answers.size(), 1u);
+        return answers.empty() ? nlohmann::json() : nlohmann::json::parse(answers[0].json.dump());
+    };
+    EXPECT_TRUE(latest().is_null());   // no run has ended yet
+
+    load_schedule(db.app(), 5s);   // nothing scripted: every source answers 404, nothing is stored
+    const auto failed = latest();
+    EXPECT_EQ(failed["seq"], 1);
+    EXPECT_EQ(failed["event"], "schedule-error");
+    ASSERT_TRUE(failed["payload"].is_string());
+    EXPECT_EQ(failed["payload"], events().at(0).second);
+    EXPECT_EQ(failed["payload"].template get<std::string>().rfind("所有赛程数据源均失败: ", 0), 0u);
+
+    stand_in.script(kSource1Path, reply(200, read_fixture("worldcup-2026.json")));
+    load_schedule(db.app(), 5s);
+    EXPECT_EQ(latest(), (nlohmann::json{{"seq", 2}, {"event", "schedule-ready"}, {"payload", nullptr}}));
+    // The same outcome still answers a second page, until the next run ends.
+    EXPECT_EQ(latest()["seq"], 2);
+}
+
 } // namespace
 } // namespace terrace

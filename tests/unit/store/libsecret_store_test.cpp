@@ -190,7 +190,9 @@ TEST(KeyringUnavailableTest, AnUnreachableBusFailsTheWriteClearlyAndKeepsTheRow)
         ADD_FAILURE() << "expected the write to fail";
     } catch (const AppError& error) {
         EXPECT_EQ(error.code(), std::string("INTERNAL"));
-        EXPECT_EQ(error.message(), "系统密钥环不可用，未保存: Could not connect: No such file or directory");
+        // The user reads what to do; the library's English reason goes to the log only.
+        EXPECT_EQ(error.message(), kSecretStoreUnavailableText);
+        EXPECT_EQ(error.message().find("Could not connect"), std::string::npos);
         EXPECT_EQ(error.message().find("new-secret-token"), std::string::npos);
     }
     const auto row = state.db.with([](Connection& db) {

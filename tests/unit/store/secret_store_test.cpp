@@ -126,7 +126,7 @@ TEST_F(SecretStoreTest, AnUnavailableStoreRefusesWritesAndReadsFallBackToTheRow)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         EXPECT_EQ(wire("set_config", c.args),
-                  R"({"code":"INTERNAL","message":"系统密钥环不可用，未保存: Could not connect: No such file or directory"})");
+                  nlohmann::json({{"code", "INTERNAL"}, {"message", kSecretStoreUnavailableText}}).dump());
     }
     // Nothing was written: the row keeps its value and stamps, and no row appeared for ai_profile.
     EXPECT_EQ(scalar("SELECT value || '|' || updated_at FROM app_config WHERE key = 'football_data_token'"),
@@ -143,6 +143,10 @@ TEST_F(SecretStoreTest, AnUnavailableStoreRefusesWritesAndReadsFallBackToTheRow)
     std::ifstream in(log_file);
     const std::string log_text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     EXPECT_NE(log_text.find("[terrace_lib][WARN] 系统密钥环不可用，配置项 'football_data_token' 改用数据库中的值: "
+                            "Could not connect: No such file or directory"),
+              std::string::npos)
+        << log_text;
+    EXPECT_NE(log_text.find("[terrace_lib][WARN] 系统密钥环不可用，配置项 'ai_profile' 未保存: "
                             "Could not connect: No such file or directory"),
               std::string::npos)
         << log_text;

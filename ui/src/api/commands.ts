@@ -14,6 +14,7 @@ import type {
   Prediction,
   PredictionStats,
   ScheduleFilter,
+  ScheduleOutcome,
   SystemInfo,
   Team,
 } from './types';
@@ -45,6 +46,7 @@ export const scheduleApi = {
   getTodayMatches: () => invokeCommand<Match[]>('get_today_matches'),
   getTeams: () => invokeCommand<Team[]>('get_teams'),
   reloadSchedule: () => invokeCommand<null>('reload_schedule'),
+  getScheduleOutcome: () => invokeCommand<ScheduleOutcome | null>('get_schedule_outcome'),
 };
 
 export const standingsApi = {

@@ -1,4 +1,5 @@
 import { scheduleApi, scoreApi, standingsApi } from './commands';
+import { latestReadySeq } from './scheduleOutcome';
 
 /** An answer older than this is not handed out any more; the caller asks again. */
 export const EARLY_READ_MAX_AGE_MS = 10_000;
@@ -8,6 +9,8 @@ interface EarlyRead {
   /** How many of the first screen's readers may still take this answer. */
   claims: number;
   sentAt: number;
+  /** The latest "schedule-ready" known when it was sent: a newer one makes the answer stale. */
+  readySeq: number;
 }
 
 const early = new Map<string, EarlyRead>();
@@ -18,7 +21,7 @@ const FIRST_ROUTE_PATHS = new Set(['/', '/overview']);
 function put(command: string, promise: Promise<unknown>, claims: number) {
   // A failure is for the reader to see; until one takes it, it is not unhandled.
   promise.catch(() => {});
-  early.set(command, { promise, claims, sentAt: Date.now() });
+  early.set(command, { promise, claims, sentAt: Date.now(), readySeq: latestReadySeq() });
 }
 
 /**
@@ -36,13 +39,17 @@ export function startFirstRouteReads(path: string): void {
   put('get_teams', scheduleApi.getTeams(), 1);
 }
 
-/** The early answer of a read while one is waiting and fresh, else the read itself. */
+/**
+ * The early answer of a read while one is waiting and fresh, else the read
+ * itself. An answer sent before the latest "schedule-ready" is not fresh: the
+ * import may have changed what it holds.
+ */
 export function earlyOr<T>(command: string, read: () => Promise<T>): Promise<T> {
   const waiting = early.get(command);
   if (!waiting) return read();
   waiting.claims -= 1;
   if (waiting.claims <= 0) early.delete(command);
-  if (Date.now() - waiting.sentAt > EARLY_READ_MAX_AGE_MS) {
+  if (Date.now() - waiting.sentAt > EARLY_READ_MAX_AGE_MS || latestReadySeq() > waiting.readySeq) {
     early.delete(command);
     return read();
   }

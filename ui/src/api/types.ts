@@ -148,3 +148,11 @@ export interface AnalysisCompare {
   home: number;
   away: number;
 }
+
+/** How the latest schedule import ended, numbered so a page can tell whether it has seen it. */
+export interface ScheduleOutcome {
+  seq: number;
+  event: 'schedule-ready' | 'schedule-error';
+  /** null for "schedule-ready", the error's text for "schedule-error". */
+  payload: unknown;
+}

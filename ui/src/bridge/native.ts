@@ -13,6 +13,8 @@
 export interface NativeEvent<T = unknown> {
   event: string;
   payload: T;
+  /** The number of an outcome event (see `latestOutcomes`); absent on other events. */
+  seq?: number;
 }
 
 export type Unlisten = () => void;
@@ -22,6 +24,8 @@ interface NativeChannel {
   listen(event: string, cb: (e: NativeEvent) => void): Promise<Unlisten>;
   /** The store file's contents as they were when the page started loading. */
   storeSnapshot?: unknown;
+  /** The latest outcome of each kind of background work when the page started loading. */
+  outcomes?: unknown;
 }
 
 declare global {
@@ -116,6 +120,18 @@ export function storeSnapshot(): Readonly<Record<string, unknown>> | undefined {
   return typeof snapshot === 'object' && snapshot !== null && !Array.isArray(snapshot)
     ? (snapshot as Readonly<Record<string, unknown>>)
     : undefined;
+}
+
+/**
+ * The latest outcome of each kind of background work ({topic: {seq, event,
+ * payload}}) as the core knew it when the page started loading; events sent
+ * before the page listened are found here. Empty outside the shell.
+ */
+export function latestOutcomes(): Readonly<Record<string, unknown>> {
+  const outcomes = channel()?.outcomes;
+  return typeof outcomes === 'object' && outcomes !== null && !Array.isArray(outcomes)
+    ? (outcomes as Readonly<Record<string, unknown>>)
+    : {};
 }
 
 let settingsOpen: Promise<SettingsFile> | undefined;

@@ -3,6 +3,7 @@ import { createElement } from 'react';
 import { useNavigate } from 'react-router';
 import { currentWindow, listen, notifications, type Unlisten } from '../bridge/native';
 import { scheduleApi } from '../api/commands';
+import { onScheduleOutcome } from '../api/scheduleOutcome';
 import { closeNotice, withWidgets } from '../widgets/toast';
 
 const SCHEDULE_ERROR_KEY = 'schedule-error';
@@ -45,8 +46,13 @@ export function useLayoutEvents(): void {
     register('tray-navigate', (payload) => {
       if (typeof payload === 'string') navigate(payload);
     });
-    register('schedule-error', showScheduleError);
-    register('schedule-ready', () => closeNotice(SCHEDULE_ERROR_KEY));
+    // The import's latest outcome, also one sent before this layout listened (an offline first
+    // start fails within moments, long before the page is up).
+    stops.push(
+      onScheduleOutcome((outcome) =>
+        outcome.event === 'schedule-error' ? showScheduleError(outcome.payload) : closeNotice(SCHEDULE_ERROR_KEY),
+      ),
+    );
     // A click on a kickoff reminder. This page is not granted these three window
     // operations, so they are refused; the core brings the window forward itself.
     keep(

@@ -1,6 +1,6 @@
 import { scheduleApi } from '../api/commands';
+import { onScheduleReady } from '../api/scheduleOutcome';
 import type { Team } from '../api/types';
-import { listen, type Unlisten } from '../bridge/native';
 
 /** The Chinese name of a team by its code, or the code while the list lacks it. */
 export function teamNameLookup(teams: readonly Team[]): (code: string) => string {
@@ -16,7 +16,8 @@ export interface TeamsWatch {
 
 /**
  * Reads the list of teams at once (through `firstRead`) and again whenever the
- * core reports a fresh schedule, handing each list to `onList` until `stop`.
+ * core reports a schedule newer than that read, handing each list to `onList`
+ * until `stop`.
  * Framework-free, so the ticker window can use it without React.
  */
 export function watchTeams(
@@ -24,7 +25,6 @@ export function watchTeams(
   firstRead: () => Promise<Team[]> = () => scheduleApi.getTeams(),
 ): TeamsWatch {
   let running = true;
-  let unlisten: Unlisten | undefined;
   const take = (read: Promise<Team[]>) =>
     read.then(
       (teams) => {
@@ -32,18 +32,15 @@ export function watchTeams(
       },
       () => {},
     );
+  // A "schedule-ready" newer than the first read (one that arrived while an early read was held,
+  // or before this page listened) brings another read, like every later one.
   const first = take(firstRead());
-  // The subscription may settle after `stop`; it is then dropped at once.
-  listen('schedule-ready', () => void take(scheduleApi.getTeams())).then(
-    (stop) => (running ? (unlisten = stop) : stop()),
-    () => {},
-  );
+  const unsubscribe = onScheduleReady(() => void take(scheduleApi.getTeams()));
   return {
     first,
     stop() {
       running = false;
-      unlisten?.();
-      unlisten = undefined;
+      unsubscribe();
     },
   };
 }

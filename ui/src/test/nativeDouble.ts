@@ -18,8 +18,10 @@ export const native = {
   handle(cmd: string, fn: Handler) {
     handlers.set(cmd, fn);
   },
-  emit(event: string, payload: unknown = null) {
-    for (const cb of [...(listeners.get(event) ?? [])]) cb({ event, payload });
+  /** Sends an event; an outcome event carries its number `seq` as the core's do. */
+  emit(event: string, payload: unknown = null, seq?: number) {
+    const message: NativeEvent = seq === undefined ? { event, payload } : { event, payload, seq };
+    for (const cb of [...(listeners.get(event) ?? [])]) cb(message);
   },
   listenerCount: (event: string) => listeners.get(event)?.size ?? 0,
   callsOf: (cmd: string) => native.calls.filter((c) => c.cmd === cmd),
@@ -35,8 +37,11 @@ export const native = {
   openSettings: vi.fn<() => Promise<SettingsFile>>(),
   /** What `storeSnapshot` hands the page; undefined stands for a shell that gave none. */
   snapshot: undefined as Readonly<Record<string, unknown>> | undefined,
+  /** What the document-start script handed over as `outcomes`. */
+  outcomes: {} as Readonly<Record<string, unknown>>,
   reset() {
     native.snapshot = undefined;
+    native.outcomes = {};
     handlers.clear();
     listeners.clear();
     heldListens = null;
@@ -73,6 +78,7 @@ export function listen<T = unknown>(event: string, cb: (e: NativeEvent<T>) => vo
 export const hasNativeChannel = () => true;
 export const openSettings = () => native.openSettings();
 export const storeSnapshot = () => native.snapshot;
+export const latestOutcomes = () => native.outcomes;
 
 export const currentWindow = {
   minimize: () => invoke('shell:window.minimize'),

@@ -16,6 +16,7 @@ vi.mock('react-dom/client', () => {
 vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
 const { mountTicker, tickerErrorPanel } = await import('./mountTicker');
+const { resetScheduleOutcome } = await import('../api/scheduleOutcome');
 
 const flush = async () => {
   for (let i = 0; i < 10; i++) await Promise.resolve();
@@ -33,6 +34,9 @@ afterEach(() => {
   teardown = undefined;
   document.body.innerHTML = '';
   native.reset();
+  // The bar the entry mounts is never torn down; its watch of the import goes with the double's
+  // listeners.
+  resetScheduleOutcome();
 });
 
 describe('ticker entry', () => {

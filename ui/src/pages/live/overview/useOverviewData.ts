@@ -1,9 +1,10 @@
-import { useState } from 'react';
+import { useEffect, useState } from 'react';
 import { scheduleApi, scoreApi, standingsApi } from '../../../api/commands';
 import { earlyOr } from '../../../api/earlyReads';
+import { onScheduleReady } from '../../../api/scheduleOutcome';
 import type { GroupStanding, Match, Overview } from '../../../api/types';
 import { usePolling } from '../../../match/usePolling';
-import { PAGE_POLL_MS, SCHEDULE_READY } from '../polling';
+import { PAGE_POLL_MS } from '../polling';
 
 interface OverviewData {
   overview: Overview | null;
@@ -12,9 +13,10 @@ interface OverviewData {
 }
 
 /**
- * The overview's three reads, polled together. Without the overview or the
- * schedule the run is dropped and the page keeps what it shows; standings are
- * only a side panel, so their failure counts as "none yet".
+ * The overview's three reads, polled together and read again on every schedule
+ * newer than what they show. Without the overview or the schedule the run is
+ * dropped and the page keeps what it shows; standings are only a side panel,
+ * so their failure counts as "none yet".
  */
 export function useOverviewData() {
   const [data, setData] = useState<OverviewData>({ overview: null, matches: [], standings: [] });
@@ -35,6 +37,10 @@ export function useOverviewData() {
     }
   };
 
-  const polling = usePolling(fetchAll, PAGE_POLL_MS, SCHEDULE_READY);
+  const polling = usePolling(fetchAll, PAGE_POLL_MS);
+  // The first run (just started by the polling) reads data at least as new as the latest
+  // "schedule-ready" known now; every newer one, however late the page learns of it, reads again.
+  const { refreshNow } = polling;
+  useEffect(() => onScheduleReady(() => void refreshNow().catch(() => {})), [refreshNow]);
   return { ...data, loading, polling };
 }

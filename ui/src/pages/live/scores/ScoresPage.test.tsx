@@ -34,7 +34,8 @@ describe('ScoresPage', () => {
     renderPage(<ScoresPage />);
     await flush();
     await act(() => vi.advanceTimersByTimeAsync(30_000));
-    const order = native.calls.map((c) => c.cmd).filter((c) => c !== 'get_teams');
+    // The team names and the import's latest outcome are read once beside the scores.
+    const order = native.calls.map((c) => c.cmd).filter((c) => c !== 'get_teams' && c !== 'get_schedule_outcome');
     expect(order).toEqual(['refresh_scores', 'get_schedule', 'refresh_scores', 'get_schedule']);
   });
 
