@@ -50,6 +50,7 @@ public:
         Open& top = m_open.back();
         if (top.value->contains(name)) {
             if (m_repeats == Repeats::Refuse) {
+                m_fault = Fault::RepeatedKey;
                 m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
                 return false;
             }
@@ -69,6 +70,7 @@ public:
 
     Json& root() { return m_root; }
     const std::string& error() const { return m_error; }
+    Fault fault() const { return m_fault; }
 
 private:
     struct Open {
@@ -130,6 +132,7 @@ private:
     bool open(Json container)
     {
         if (m_open.size() >= kMaxDepth) {
+            m_fault = Fault::TooDeep;
             m_error = "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）";
             return false;
         }
@@ -152,15 +155,19 @@ private:
     string_t m_key;
     Json* m_member = nullptr;
     std::string m_error;
+    Fault m_fault = Fault::Syntax;
 };
 
 template <class Json>
-Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated)
+Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated, Fault* fault = nullptr)
 {
     BoundedBuilder<Json> builder(repeats, repeated);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
-    if (!ok)
+    if (!ok) {
+        if (fault)
+            *fault = builder.fault();
         throw AppError::json(valid_utf8(builder.error()));
+    }
     return std::move(builder.root());
 }
 
@@ -216,7 +223,7 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
 
 } // namespace
 
-json parse_strict(std::string_view text) { return parse_with<json>(text, Repeats::Refuse, nullptr); }
+json parse_strict(std::string_view text, Fault* fault) { return parse_with<json>(text, Repeats::Refuse, nullptr, fault); }
 
 json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated)
 {
