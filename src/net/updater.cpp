@@ -139,7 +139,7 @@ std::optional<UpdateOffer> Updater::check()
     }
     offer.url = package->url;
     offer.signature = signature_for(package->signature, offer.version, *m_key);
-    if (const auto refusal = self_install_refusal(real_path(m_config.executable), m_config.system_prefix)) {
+    if (const auto refusal = self_install_refusal(m_config.executable, m_config.system_prefix)) {
         offer.installable = false;
         offer.notice = package_manager_notice(offer.version, *refusal);
     }
@@ -181,7 +181,7 @@ UpdateOffer Updater::installable_offer()
     if (!offer)
         fail("没有可安装的更新，请先检查更新");
     // Asked again, since the directory may have changed since the check.
-    if (const auto refusal = self_install_refusal(real_path(m_config.executable), m_config.system_prefix))
+    if (const auto refusal = self_install_refusal(m_config.executable, m_config.system_prefix))
         fail(package_manager_notice(offer->version, *refusal));
     return *offer;
 }
