@@ -8,7 +8,7 @@ here="$(cd "$(dirname "$0")" && pwd)"
 build="${1:?usage: fuzz/run.sh BUILD_DIR [TARGET...]}"
 shift
 targets=("$@")
-((${#targets[@]})) || targets=(schedule_reader football_data_reader ai_answer_reader bridge_message store_file_reader)
+((${#targets[@]})) || targets=(schedule_reader football_data_reader ai_answer_reader bridge_message store_file_reader manifest_reader)
 seconds="${FUZZ_SECONDS:-60}"
 
 work="$(mktemp -d)"

@@ -17,6 +17,7 @@
 #include "app/fatal_error_window.h"
 #include "app/single_instance.h"
 #include "desktop/tray.h"
+#include "net/self_install.h"
 #include "shell/application.h"
 #include "shell/main_thread.h"
 
@@ -125,6 +126,10 @@ int run()
 
     const char* automation = std::getenv("TERRACE_AUTOMATION");
     const std::filesystem::path executable = executable_path();
+    // An update cut short (the process killed, the power lost) may have left its download beside
+    // the executable; no instance running now is writing it unless it holds it locked.
+    if (remove_stale_staged_executable(executable))
+        LOG_INFO(log::kTargetLib, "已删除上次未完成的更新留下的文件 " + executable.string() + ".new");
     shell::ShellOptions options;
     options.data_dir = data_dir;
     options.home_dir = resolve_home_dir();

@@ -72,6 +72,7 @@ public:
         }
         if (existing) {
             if (m_repeats == Repeats::Refuse) {
+                m_fault = Fault::RepeatedKey;
                 m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
                 return false;
             }
@@ -93,6 +94,7 @@ public:
 
     Json& root() { return m_root; }
     const std::string& error() const { return m_error; }
+    Fault fault() const { return m_fault; }
 
 private:
     static constexpr bool kOrdered = std::is_same_v<Json, nlohmann::ordered_json>;
@@ -171,6 +173,7 @@ private:
     bool open(Json container)
     {
         if (m_open.size() >= kMaxDepth) {
+            m_fault = Fault::TooDeep;
             m_error = "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）";
             return false;
         }
@@ -199,15 +202,19 @@ private:
     string_t m_key;
     Json* m_member = nullptr;
     std::string m_error;
+    Fault m_fault = Fault::Syntax;
 };
 
 template <class Json>
-Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated)
+Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated, Fault* fault = nullptr)
 {
     BoundedBuilder<Json> builder(repeats, repeated);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
-    if (!ok)
+    if (!ok) {
+        if (fault)
+            *fault = builder.fault();
         throw AppError::json(valid_utf8(builder.error()));
+    }
     return std::move(builder.root());
 }
 
@@ -263,7 +270,7 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
 
 } // namespace
 
-json parse_strict(std::string_view text) { return parse_with<json>(text, Repeats::Refuse, nullptr); }
+json parse_strict(std::string_view text, Fault* fault) { return parse_with<json>(text, Repeats::Refuse, nullptr, fault); }
 
 json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated)
 {

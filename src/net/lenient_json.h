@@ -23,10 +23,14 @@ namespace terrace::lenient_json {
 // (copying and printing a value recurse once per level).
 inline constexpr std::size_t kMaxDepth = 64;
 
+// What made a parse refuse a text: the JSON syntax itself, or one of the reader's own limits.
+enum class Fault { Syntax, RepeatedKey, TooDeep };
+
 // Parses one JSON value. Besides the usual syntax rules, a key given twice in the same object
 // rejects the document (the stock parser silently keeps the last one), and so does nesting
-// deeper than kMaxDepth; the value is never built past that depth. Throws AppError::json.
-nlohmann::json parse_strict(std::string_view text);
+// deeper than kMaxDepth; the value is never built past that depth. Throws AppError::json, having
+// set `*fault` (when given) to what was wrong.
+nlohmann::json parse_strict(std::string_view text, Fault* fault = nullptr);
 
 // A key given again in an object: the chain of member names and array indices from the root to
 // the object, and the key.

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 #include <sodium.h>
@@ -74,7 +75,7 @@ MinisignPublicKey parse_minisign_public_key(std::string_view file_base64)
     return key;
 }
 
-std::string verify_minisign(std::string_view data, std::string_view signature_file, const MinisignPublicKey& key)
+MinisignSignature read_minisign_signature(std::string_view signature_file, const MinisignPublicKey& key)
 {
     init_sodium_once();
     const auto lines = lines_of(signature_file);
@@ -92,26 +93,16 @@ std::string verify_minisign(std::string_view data, std::string_view signature_fi
     if (raw.size() != kSignatureBytes || global.size() != crypto_sign_BYTES)
         throw SignatureError("更新包签名格式无效");
 
-    const std::string algorithm = raw.substr(0, 2);
-    if (algorithm != "ED" && algorithm != "Ed")
+    const std::string_view algorithm(raw.data(), 2);
+    if (algorithm == "Ed")
+        throw SignatureError("更新包使用旧式（未预哈希）的 minisign 签名，不受支持");
+    if (algorithm != "ED")
         throw SignatureError("更新包签名算法不受支持");
     if (std::memcmp(raw.data() + 2, key.key_id.data(), 8) != 0)
         throw SignatureError("更新包不是由受信任的密钥签名的");
 
-    const auto* signature = reinterpret_cast<const unsigned char*>(raw.data() + 10);
-    int verified = -1;
-    if (algorithm == "ED") {
-        unsigned char digest[crypto_generichash_BYTES_MAX];
-        crypto_generichash(digest, sizeof digest, reinterpret_cast<const unsigned char*>(data.data()), data.size(),
-                           nullptr, 0);
-        verified = crypto_sign_verify_detached(signature, digest, sizeof digest, key.key.data());
-    } else {
-        verified = crypto_sign_verify_detached(signature, reinterpret_cast<const unsigned char*>(data.data()),
-                                               data.size(), key.key.data());
-    }
-    if (verified != 0)
-        throw SignatureError("更新包签名校验失败");
-
+    MinisignSignature signature;
+    std::memcpy(signature.signature.data(), raw.data() + 10, signature.signature.size());
     // The global signature binds the trusted comment to this very signature.
     const std::string_view comment = lines[2].substr(kTrustedPrefix.size());
     std::string signed_comment(raw.data() + 10, 64);
@@ -120,7 +111,58 @@ std::string verify_minisign(std::string_view data, std::string_view signature_fi
                                     reinterpret_cast<const unsigned char*>(signed_comment.data()),
                                     signed_comment.size(), key.key.data()) != 0)
         throw SignatureError("更新包签名的可信注释校验失败");
-    return std::string(comment);
+    signature.trusted_comment = std::string(comment);
+    return signature;
+}
+
+struct MinisignPrehash::State {
+    crypto_generichash_state hash;
+};
+
+MinisignPrehash::MinisignPrehash() : m_state(std::make_unique<State>())
+{
+    init_sodium_once();
+    crypto_generichash_init(&m_state->hash, nullptr, 0, crypto_generichash_BYTES_MAX);
+}
+
+MinisignPrehash::~MinisignPrehash() = default;
+MinisignPrehash::MinisignPrehash(MinisignPrehash&&) noexcept = default;
+MinisignPrehash& MinisignPrehash::operator=(MinisignPrehash&&) noexcept = default;
+
+void MinisignPrehash::update(std::string_view bytes)
+{
+    crypto_generichash_update(&m_state->hash, reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+}
+
+MinisignDigest MinisignPrehash::finish()
+{
+    MinisignDigest digest{};
+    static_assert(std::tuple_size_v<MinisignDigest> == crypto_generichash_BYTES_MAX);
+    crypto_generichash_final(&m_state->hash, digest.data(), digest.size());
+    return digest;
+}
+
+void verify_minisign_digest(const MinisignSignature& signature, const MinisignDigest& digest,
+                            const MinisignPublicKey& key)
+{
+    init_sodium_once();
+    if (crypto_sign_verify_detached(signature.signature.data(), digest.data(), digest.size(), key.key.data()) != 0)
+        throw SignatureError("更新包签名校验失败");
+}
+
+std::vector<std::string_view> trusted_comment_values(std::string_view comment, std::string_view name)
+{
+    std::vector<std::string_view> values;
+    while (true) {
+        const std::size_t end = comment.find('\t');
+        const std::string_view field = comment.substr(0, end);
+        const std::size_t colon = field.find(':');
+        if (colon != std::string_view::npos && field.substr(0, colon) == name)
+            values.push_back(field.substr(colon + 1));
+        if (end == std::string_view::npos)
+            return values;
+        comment.remove_prefix(end + 1);
+    }
 }
 
 } // namespace terrace

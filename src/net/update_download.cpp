@@ -1,5 +1,6 @@
 #include "net/update_download.h"
 
+#include <exception>
 #include <memory>
 #include <mutex>
 
@@ -20,11 +21,17 @@ struct Transfer {
     CURL* handle = nullptr;
     const DownloadLimits* limits = nullptr;
     const DownloadObserver* observer = nullptr;
-    std::string body;
+    const DownloadSink* sink = nullptr;
+    std::uint64_t received = 0;
     std::size_t unreported = 0;
     bool started = false;
     bool over_cap = false;
     bool observer_failed = false;
+    bool stalled = false;
+    std::exception_ptr sink_failure;
+    // When the number of bytes received last changed.
+    curl_off_t last_seen = 0;
+    std::chrono::steady_clock::time_point last_change = std::chrono::steady_clock::now();
 
     void start()
     {
@@ -48,14 +55,25 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
 {
     auto* transfer = static_cast<Transfer*>(user);
     const std::size_t length = size * count;
-    if (transfer->body.size() + length > transfer->limits->max_bytes) {
+    if (transfer->received + length > transfer->limits->max_bytes) {
         transfer->over_cap = true;
         return 0;  // a short write aborts the transfer
     }
     try {
         transfer->start();
-        transfer->body.append(data, length);
-        transfer->unreported += length;
+    } catch (...) {
+        transfer->observer_failed = true;
+        return 0;
+    }
+    try {
+        (*transfer->sink)(std::string_view(data, length));
+    } catch (...) {
+        transfer->sink_failure = std::current_exception();
+        return 0;
+    }
+    transfer->received += length;
+    transfer->unreported += length;
+    try {
         if (transfer->unreported >= kProgressSlice)
             transfer->flush();
     } catch (...) {
@@ -63,6 +81,24 @@ std::size_t receive(char* data, std::size_t size, std::size_t count, void* user)
         return 0;
     }
     return length;
+}
+
+// Gives up a transfer that has received nothing for the stall time-out. (libcurl's own low-speed
+// limit averages over several seconds, so a transfer that stops after a burst would run on for
+// that much longer.)
+int watch_stall(void* user, curl_off_t, curl_off_t received, curl_off_t, curl_off_t)
+{
+    auto* transfer = static_cast<Transfer*>(user);
+    const auto now = std::chrono::steady_clock::now();
+    if (received != transfer->last_seen) {
+        transfer->last_seen = received;
+        transfer->last_change = now;
+        return 0;
+    }
+    if (now - transfer->last_change < transfer->limits->stall_timeout)
+        return 0;
+    transfer->stalled = true;
+    return 1;
 }
 
 using UrlHandle = std::unique_ptr<CURLU, decltype(&curl_url_cleanup)>;
@@ -120,7 +156,8 @@ bool is_allowed_update_url(std::string_view text)
     return scheme == "http" && is_loopback_host(url_part(url.get(), CURLUPART_HOST));
 }
 
-std::string download_update(const std::string& url, const DownloadLimits& limits, const DownloadObserver& observer)
+std::uint64_t download_update(const std::string& url, const DownloadLimits& limits, const DownloadObserver& observer,
+                              const DownloadSink& sink)
 {
     if (!is_allowed_update_url(url))
         fail("更新包地址不安全（只允许 https）：" + url);
@@ -136,6 +173,7 @@ std::string download_update(const std::string& url, const DownloadLimits& limits
     transfer.handle = handle;
     transfer.limits = &limits;
     transfer.observer = &observer;
+    transfer.sink = &sink;
     char error_buffer[CURL_ERROR_SIZE] = {};
     const std::string user_agent = std::string(kProductName) + "/" + kAppVersion;
 
@@ -148,8 +186,9 @@ std::string download_update(const std::string& url, const DownloadLimits& limits
     curl_easy_setopt(handle, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connect_timeout.count()));
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(handle, CURLOPT_LOW_SPEED_TIME, static_cast<long>(limits.stall_timeout.count()));
+    curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(handle, CURLOPT_XFERINFOFUNCTION, &watch_stall);
+    curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, static_cast<long>(limits.total_timeout.count()));
     curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.max_bytes));
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error_buffer);
@@ -158,6 +197,8 @@ std::string download_update(const std::string& url, const DownloadLimits& limits
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &transfer);
 
     const CURLcode result = curl_easy_perform(handle);
+    if (transfer.sink_failure)
+        std::rethrow_exception(transfer.sink_failure);
     if (result != CURLE_OK) {
         if (transfer.over_cap || result == CURLE_FILESIZE_EXCEEDED)
             fail("更新包超过 " + size_text(limits.max_bytes) + "上限，已拒绝");
@@ -168,7 +209,7 @@ std::string download_update(const std::string& url, const DownloadLimits& limits
             curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &status);
             fail("下载更新失败：服务器返回 " + http_status_text(status));
         }
-        if (result == CURLE_OPERATION_TIMEDOUT)
+        if (result == CURLE_OPERATION_TIMEDOUT || transfer.stalled)
             fail("下载更新超时：服务器长时间没有响应");
         if (result == CURLE_PARTIAL_FILE)
             fail("下载更新失败：更新包不完整");
@@ -180,13 +221,13 @@ std::string download_update(const std::string& url, const DownloadLimits& limits
     }
     curl_off_t announced = -1;
     curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &announced);
-    if (announced >= 0 && static_cast<std::uint64_t>(announced) != transfer.body.size())
+    if (announced >= 0 && static_cast<std::uint64_t>(announced) != transfer.received)
         fail("下载更新失败：更新包不完整");
     transfer.start();
     transfer.flush();
     if (observer.finished)
         observer.finished();
-    return std::move(transfer.body);
+    return transfer.received;
 }
 
 } // namespace terrace

@@ -1,7 +1,8 @@
 #pragma once
 // The download of an update package: https only (plain http only to a loopback host, for local
 // stand-ins), redirects only to https and at most three, bounded connect and stall time-outs, a
-// size cap, and a body that must be whole. Blocking; call it from a worker thread.
+// size cap counted as the body arrives, and a body that must be whole. The body is handed on in
+// pieces as it arrives and never held whole. Blocking; call it from a worker thread.
 
 #include <chrono>
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace terrace {
 struct DownloadLimits {
     std::size_t max_bytes = 256u * 1024 * 1024;
     std::chrono::milliseconds connect_timeout{15000};
-    // A transfer that moves less than one byte a second for this long is given up.
+    // A transfer that receives nothing for this long is given up.
     std::chrono::seconds stall_timeout{30};
     std::chrono::milliseconds total_timeout{30 * 60 * 1000};
 };
@@ -34,9 +35,15 @@ struct DownloadObserver {
 // (127.0.0.0/8, localhost, [::1]).
 bool is_allowed_update_url(std::string_view url);
 
-// Fetches `url` whole and returns its body. Throws AppError with a display text when the URL is
-// not allowed, the transfer fails, stalls or is cut short, the server answers an error status,
-// or the body exceeds the cap.
-std::string download_update(const std::string& url, const DownloadLimits& limits, const DownloadObserver& observer);
+// Receives each piece of the body in order; an exception it throws ends the download and is
+// thrown on by download_update.
+using DownloadSink = std::function<void(std::string_view piece)>;
+
+// Fetches `url`, handing its body to `sink` piece by piece, and returns the number of bytes.
+// Throws AppError with a display text when the URL is not allowed, the transfer fails, stalls or
+// is cut short, the server answers an error status, or the body exceeds the cap; the sink may
+// then have received part of the body.
+std::uint64_t download_update(const std::string& url, const DownloadLimits& limits, const DownloadObserver& observer,
+                              const DownloadSink& sink);
 
 } // namespace terrace

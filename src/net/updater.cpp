@@ -1,11 +1,8 @@
 #include "net/updater.h"
 
-#include <nlohmann/json.hpp>
-
 #include "base/app_error.h"
 #include "base/logger.h"
 #include "net/http_client.h"
-#include "net/self_install.h"
 #include "net/semver.h"
 
 namespace terrace {
@@ -14,32 +11,56 @@ namespace {
 
 [[noreturn]] void fail(const std::string& text) { throw AppError::custom(text); }
 
-[[noreturn]] void malformed(const std::string& what) { fail("更新清单格式无效：" + what); }
-
-std::optional<std::string> optional_text(const nlohmann::json& object, const char* key)
-{
-    const auto found = object.find(key);
-    if (found == object.end() || found->is_null())
-        return std::nullopt;
-    if (!found->is_string())
-        malformed(std::string("“") + key + "”应为文本");
-    return found->get<std::string>();
-}
-
-std::string required_text(const nlohmann::json& object, const char* key)
-{
-    auto text = optional_text(object, key);
-    if (!text || text->empty())
-        malformed(std::string("缺少“") + key + "”");
-    return *text;
-}
-
 SemVer version_of(const std::string& text, const char* what)
 {
     auto version = parse_semver(text);
     if (!version)
         fail(std::string(what) + "“" + text + "”不是有效的语义化版本号");
     return *version;
+}
+
+// The running executable with its links resolved: the file an update replaces.
+std::filesystem::path real_path(const std::filesystem::path& executable)
+{
+    std::error_code ec;
+    const auto real = std::filesystem::canonical(executable, ec);
+    return ec ? executable : real;
+}
+
+std::string package_manager_notice(const std::string& version, const std::string& refusal)
+{
+    return "新版本 " + version + " 已发布。" + refusal + "，或从发布页下载新版本";
+}
+
+// A signature refused before anything is downloaded; logged, since a silent check shows nothing.
+[[noreturn]] void refuse_signature(const std::string& version, const std::string& reason)
+{
+    const std::string text = reason + "，已拒绝安装";
+    LOG_WARN(log::kTargetLib, "已拒绝更新 " + version + "：" + text);
+    fail(text);
+}
+
+// The signature of the package for `version`: by `key`, with its trusted comment bound to it and
+// naming that very version, so that a correctly signed older release cannot be passed off as a
+// newer one.
+MinisignSignature signature_for(const std::string& signature_file, const std::string& version,
+                                const MinisignPublicKey& key)
+{
+    MinisignSignature signature;
+    try {
+        signature = read_minisign_signature(signature_file, key);
+    } catch (const SignatureError& error) {
+        refuse_signature(version, error.what());
+    }
+    const auto versions = trusted_comment_values(signature.trusted_comment, "version");
+    if (versions.empty())
+        refuse_signature(version, "更新包签名的可信注释中没有版本号，无法确认签名的是哪个版本");
+    if (versions.size() > 1)
+        refuse_signature(version, "更新包签名的可信注释中有多个版本号");
+    if (versions.front() != version)
+        refuse_signature(version, "更新包签名的可信注释中的版本“" + std::string(versions.front()) +
+                                      "”与更新清单中的版本“" + version + "”不一致");
+    return signature;
 }
 
 } // namespace
@@ -102,38 +123,25 @@ std::optional<UpdateOffer> Updater::check()
         fail("无法获取更新信息：服务器返回 " + http_status_text(response.status) +
              (response.error.empty() ? "" : "（" + response.error + "）"));
 
-    nlohmann::json manifest;
-    try {
-        manifest = nlohmann::json::parse(response.body);
-    } catch (const nlohmann::json::exception&) {
-        malformed("不是 JSON 文档");
-    }
-    if (!manifest.is_object())
-        malformed("应为 JSON 对象");
-
+    const UpdateManifest manifest = read_update_manifest(response.body);
     UpdateOffer offer;
-    offer.version = required_text(manifest, "version");
-    offer.body = optional_text(manifest, "notes");
-    offer.date = optional_text(manifest, "pub_date");
+    offer.version = manifest.version;
+    offer.body = manifest.notes;
+    offer.date = manifest.pub_date;
     offer.current_version = m_config.current_version;
-    if (!(version_of(offer.version, "更新清单中的版本") > current))
+    if (!(manifest.semver > current))
         return std::nullopt;
 
-    const auto platforms = manifest.find("platforms");
-    if (platforms == manifest.end() || !platforms->is_object())
-        malformed("缺少“platforms”");
-    const auto platform = platforms->find(kPlatformKey);
-    if (platform == platforms->end() || platform->is_null()) {
+    const auto package = platform_package(manifest);
+    if (!package) {
         LOG_WARN(log::kTargetLib, "update " + offer.version + " has no " + kPlatformKey + " package; not offered");
         return std::nullopt;
     }
-    if (!platform->is_object())
-        malformed(std::string("“") + kPlatformKey + "”应为对象");
-    offer.url = required_text(*platform, "url");
-    try {
-        offer.signature = decode_base64(required_text(*platform, "signature"));
-    } catch (const SignatureError&) {
-        malformed("签名不是有效的 base64 文本");
+    offer.url = package->url;
+    offer.signature = signature_for(package->signature, offer.version, *m_key);
+    if (const auto refusal = self_install_refusal(m_config.executable, m_config.system_prefix)) {
+        offer.installable = false;
+        offer.notice = package_manager_notice(offer.version, *refusal);
     }
 
     std::lock_guard lock(m_mutex);
@@ -160,40 +168,65 @@ void Updater::download_and_install(const DownloadObserver& observer)
     install_verified();
 }
 
-void Updater::fetch_and_verify(const DownloadObserver& observer)
+// The last offer, when the program may install it; the refusals cost no download.
+UpdateOffer Updater::installable_offer()
 {
     std::optional<UpdateOffer> offer;
     {
         std::lock_guard lock(m_mutex);
         offer = m_offer;
-        m_verified_package.reset();
     }
     if (!m_key)
         fail(kNoUpdaterText);
     if (!offer)
         fail("没有可安装的更新，请先检查更新");
+    // Asked again, since the directory may have changed since the check.
+    if (const auto refusal = self_install_refusal(m_config.executable, m_config.system_prefix))
+        fail(package_manager_notice(offer->version, *refusal));
+    return *offer;
+}
 
-    std::string package = download_update(offer->url, m_config.limits, observer);
+void Updater::fetch_and_verify(const DownloadObserver& observer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_verified_package.reset();
+    }
+    const UpdateOffer offer = installable_offer();
+
+    // The package goes to the disk as it arrives, hashed on the way; any failure drops the file
+    // again.
+    StagedExecutable staged = StagedExecutable::create(real_path(m_config.executable));
+    MinisignPrehash hash;
+    download_update(offer.url, m_config.limits, observer, [&](std::string_view piece) {
+        staged.write(piece);
+        hash.update(piece);
+    });
     try {
-        verify_minisign(package, offer->signature, *m_key);
+        verify_minisign_digest(offer.signature, hash.finish(), *m_key);
     } catch (const SignatureError& error) {
         fail(std::string(error.what()) + "，已拒绝安装");
     }
+    staged.finish();
     std::lock_guard lock(m_mutex);
-    m_verified_package = std::move(package);
+    m_verified_package.emplace(std::move(staged));
 }
 
 void Updater::install_verified()
 {
-    std::optional<std::string> package;
+    installable_offer();
+    std::optional<StagedExecutable> package;
     {
         std::lock_guard lock(m_mutex);
-        package.swap(m_verified_package);
+        if (m_verified_package) {
+            package.emplace(std::move(*m_verified_package));
+            m_verified_package.reset();
+        }
     }
     if (!package)
         fail("没有已校验的更新包，请先下载更新");
-    install_executable(m_config.executable, *package);
-    LOG_INFO(log::kTargetLib, "update installed over " + m_config.executable.string() + "; restart to run it");
+    package->install();
+    LOG_INFO(log::kTargetLib, "update installed over " + real_path(m_config.executable).string() + "; restart to run it");
 }
 
 } // namespace terrace

@@ -15,6 +15,10 @@ nlohmann::ordered_json offer_json(const UpdateOffer& offer)
     value["date"] = offer.date ? nlohmann::ordered_json(*offer.date) : nullptr;
     value["body"] = offer.body ? nlohmann::ordered_json(*offer.body) : nullptr;
     value["currentVersion"] = offer.current_version;
+    // An update the program must not install itself is only announced: the page shows the
+    // notice (where the new version comes from) instead of offering the install.
+    value["installable"] = offer.installable;
+    value["notice"] = offer.notice ? nlohmann::ordered_json(*offer.notice) : nullptr;
     return value;
 }
 

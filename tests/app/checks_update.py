@@ -1,6 +1,8 @@
 """The self-updater in the real window: the update dialog finds, downloads, verifies and installs a
 signed package from a loopback stand-in over a copy of the application, the restart runs the new
-file, and bad packages are refused with the installed program untouched.
+file, and bad packages are refused with the installed program untouched: a signature that does not
+vouch for the offered version (another key, a changed trusted comment, an older release offered
+under a higher version) before a byte of the package is fetched.
 
 The application under test is the test build of the program (terrace_keyed_for_tests beside the
 tests of the build tree), which trusts a key pair that this check makes with minisign at run time.
@@ -32,10 +34,12 @@ def keyed_binary(binary):
 
 
 class UpdateSite:
-    """Serves the manifest the check sets, the signed package, and a cut-short copy of it."""
+    """Serves the manifest the check sets (a dict, or a text as it stands), the signed package, and
+    a cut-short copy of it; counts the requests for the package's bytes."""
 
     def __init__(self, package):
         self.manifest = {}
+        self.package_requests = 0
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -43,10 +47,13 @@ class UpdateSite:
 
             def do_GET(self):
                 if self.path == "/terrace/update.json":
-                    body = json.dumps(site.manifest).encode()
+                    text = site.manifest if isinstance(site.manifest, str) else json.dumps(site.manifest)
+                    body = text.encode()
                     self._head(200, len(body), "application/json")
                     self.wfile.write(body)
-                elif self.path == "/package":
+                    return
+                site.package_requests += 1
+                if self.path == "/package":
                     self._head(200, len(package), "application/octet-stream")
                     self.wfile.write(package)
                 elif self.path == "/truncated":
@@ -110,22 +117,45 @@ def _click(session, text):
         return true;""", text)
 
 
+def _manifest(site, signed, signature="package.ed.minisig", url=None):
+    return {"version": NEW_VERSION, "notes": NOTES,
+            "platforms": {"linux-x86_64": {"url": url or site.url + "/package",
+                                           "signature": _b64(os.path.join(signed, signature))}}}
+
+
 def _bad_packages(checks, session, site, signed, installed):
     """Each bad manifest or package is refused through the page's own calls; nothing changes."""
     original = _digest(installed)
-    package_url = site.url + "/package"
-    cases = [
+
+    # Refused by the check itself: the package is never fetched.
+    before_download = [
+        ("another key id", "package.other-key.minisig", "更新包不是由受信任的密钥签名的"),
+        ("a tampered trusted comment", "package.tampered-comment.minisig", "更新包签名的可信注释校验失败"),
+        ("a signed older release offered as " + NEW_VERSION, "package.older.minisig",
+         "更新包签名的可信注释中的版本“0.1.0”与更新清单中的版本“" + NEW_VERSION + "”不一致"),
+        ("a trusted comment without a version", "package.no-version.minisig", "更新包签名的可信注释中没有版本号"),
+    ]
+    for name, signature, expected in before_download:
+        site.manifest = _manifest(site, signed, signature)
+        site.package_requests = 0
+        found = session.invoke("shell:updater.check")
+        outcome = session.invoke("shell:updater.download_and_install")
+        checks.check(f"the update with {name} is refused by the check with a clear text",
+                     found[0] == "rejected" and expected in (found[1] or {}).get("message", "")
+                     and outcome[0] == "rejected", (found, outcome))
+        checks.check(f"the update with {name} fetches nothing and leaves the program untouched",
+                     site.package_requests == 0 and _digest(installed) == original
+                     and not os.path.exists(installed + ".new"), site.package_requests)
+
+    # Refused once the package is there.
+    after_download = [
         ("a wrong signature", {"signature": _b64(os.path.join(signed, "package.wrong.minisig"))}, "更新包签名校验失败"),
-        ("another key id", {"signature": _b64(os.path.join(signed, "package.other-key.minisig"))},
-         "更新包不是由受信任的密钥签名的"),
-        ("a tampered trusted comment", {"signature": _b64(os.path.join(signed, "package.tampered-comment.minisig"))},
-         "更新包签名的可信注释校验失败"),
         ("a truncated download", {"url": site.url + "/truncated"}, "更新包不完整"),
         ("an http URL to another host", {"url": "http://updates.example.com/terrace"}, "只允许 https"),
     ]
-    for name, change, expected in cases:
-        platform = {"url": package_url, "signature": _b64(os.path.join(signed, "package.ed.minisig")), **change}
-        site.manifest = {"version": NEW_VERSION, "notes": NOTES, "platforms": {"linux-x86_64": platform}}
+    for name, change, expected in after_download:
+        site.manifest = _manifest(site, signed)
+        site.manifest["platforms"]["linux-x86_64"].update(change)
         found = session.invoke("shell:updater.check")
         outcome = session.invoke("shell:updater.download_and_install")
         checks.check(f"the update with {name} is refused with a clear text",
@@ -134,20 +164,23 @@ def _bad_packages(checks, session, site, signed, installed):
         checks.check(f"the update with {name} leaves the program untouched",
                      _digest(installed) == original and not os.path.exists(installed + ".new"))
 
+    site.manifest = '{"version": "0.1.0", "platforms": {}, "version": "%s"}' % NEW_VERSION
+    outcome = session.invoke("shell:updater.check")
+    checks.check("a manifest that gives its version twice is refused with a clear text",
+                 outcome[0] == "rejected" and "重复的键 \"version\"" in outcome[1].get("message", ""), outcome)
+
     site.manifest = {"version": "0.2", "platforms": {}}
     outcome = session.invoke("shell:updater.check")
     checks.check("a manifest with a non-semver version is an error with a clear text",
                  outcome[0] == "rejected" and "不是有效的语义化版本号" in outcome[1].get("message", ""), outcome)
 
-    site.manifest = {"version": "0.1.3", "platforms": {"linux-x86_64": {"url": package_url, "signature": ""}}}
+    site.manifest = {"version": "0.1.3", "platforms": {"linux-x86_64": {"url": site.url + "/package", "signature": ""}}}
     outcome = session.invoke("shell:updater.check")
     checks.check("the same version is no update", outcome == ("resolved", None), outcome)
 
 
 def _dialog_installs_and_restarts(checks, session, driver, site, signed, installed, package):
-    site.manifest = {"version": NEW_VERSION, "notes": NOTES, "pub_date": "2026-12-20T08:00:00Z",
-                     "platforms": {"linux-x86_64": {"url": site.url + "/package",
-                                                    "signature": _b64(os.path.join(signed, "package.ed.minisig"))}}}
+    site.manifest = dict(_manifest(site, signed), pub_date="2026-12-20T08:00:00Z")
     session.script("window.history.pushState({}, '', '/settings');"
                    "window.dispatchEvent(new PopStateEvent('popstate'));")
     ready = session.wait_for("return [...document.querySelectorAll('button')]"
@@ -218,15 +251,20 @@ def scenario_update(checks, binary, webdriver, ledger, base_env, desktop=None):
             f.write(_read(keyed) + b"\0terrace " + NEW_VERSION.encode() + b"\0")
         signed = os.path.join(root, "signed")
         os.makedirs(signed)
-        subprocess.run(["sh", SIGNER, signed, source], check=True, stdout=subprocess.DEVNULL)
+        subprocess.run(["sh", SIGNER, signed, source, NEW_VERSION], check=True, stdout=subprocess.DEVNULL)
         package = _read(os.path.join(signed, "package"))
 
         site = UpdateSite(package)
         nowhere = f"http://127.0.0.1:{refusing_port()}"
         env = home.env(base_env, **standin.endpoint_env(nowhere))
         env.update(TERRACE_DATA_URL=site.url, TERRACE_TEST_UPDATE_PUBLIC_KEY=_b64(os.path.join(signed, "trusted.pub")))
+        # What an update killed half-way leaves beside the program.
+        with open(installed + ".new", "wb") as f:
+            f.write(_read(keyed)[:4096])
         driver = Driver(webdriver, env, ledger)
         session = Session(driver, installed)
+        checks.check("a download left by an interrupted update is removed at start",
+                     not os.path.exists(installed + ".new"))
         checks.guarded("the refused update checks", _bad_packages, checks, session, site, signed, installed)
         checks.guarded("the update dialog checks", _dialog_installs_and_restarts, checks, session, driver, site,
                        signed, installed, package)

@@ -84,7 +84,8 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     const Answer found = call("main", "shell:updater.check");
     EXPECT_EQ(found.kind, Answer::Kind::Value);
     EXPECT_EQ(found.json.dump(),
-              R"({"version":"0.2.0","date":"2026-12-20T08:00:00Z","body":"修复","currentVersion":"0.1.3"})");
+              R"({"version":"0.2.0","date":"2026-12-20T08:00:00Z","body":"修复","currentVersion":"0.1.3",)"
+              R"("installable":true,"notice":null})");
 
     const Answer installed = call("main", "shell:updater.download_and_install");
     EXPECT_EQ(installed.kind, Answer::Kind::Value) << installed.json.dump();
@@ -103,7 +104,7 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     EXPECT_EQ(received, package.size());
 
     // A refused package ends without "Finished", so the page never offers the restart for it.
-    serve_manifest("0.3.0", "package.wrong.minisig");
+    serve_manifest("0.2.0", "package.wrong.minisig");
     EXPECT_EQ(call("main", "shell:updater.check").kind, Answer::Kind::Value);
     const std::size_t before = m_app.events().size();
     const Answer refused = call("main", "shell:updater.download_and_install");
@@ -113,6 +114,43 @@ TEST_F(UpdaterFacilityTest, FindsDownloadsAndInstallsWithProgressEventsForThePag
     for (std::size_t i = before; i < later.size(); ++i)
         EXPECT_NE(later[i].second["event"], "Finished");
     EXPECT_TRUE(read_bytes(m_executable) == package) << "a refused package changed the program";
+}
+
+TEST_F(UpdaterFacilityTest, AnUpdateThatThePackageManagerBringsIsOnlyAnnounced)
+{
+    SignedPackages packages("/bin/true");
+    HttpStandIn server;
+    server.script("/terrace/update.json",
+                  {.body = nlohmann::json{{"version", "0.2.0"},
+                                          {"platforms",
+                                           {{"linux-x86_64",
+                                             {{"url", server.base_url() + "/package"},
+                                              {"signature", packages.base64("package.ed.minisig")}}}}}}
+                               .dump()});
+    std::filesystem::copy_file("/bin/false", m_executable);
+    // The program's folder stands in for the system's /usr.
+    make_router(std::make_shared<Updater>(UpdaterConfig{.manifest_url = server.base_url() + "/terrace/update.json",
+                                                        .public_key = packages.base64("trusted.pub"),
+                                                        .current_version = "0.1.3",
+                                                        .executable = m_executable,
+                                                        .system_prefix = m_dir.path()}));
+    const std::string notice = "新版本 0.2.0 已发布。看台由系统软件包管理器安装（" +
+                               std::filesystem::canonical(m_executable).string() +
+                               "），不能自行替换，请通过软件包管理器更新，或从发布页下载新版本";
+
+    const Answer found = call("main", "shell:updater.check");
+    EXPECT_EQ(found.kind, Answer::Kind::Value);
+    EXPECT_EQ(found.json.value("installable", true), false) << found.json.dump();
+    EXPECT_EQ(found.json.value("notice", ""), notice);
+    for (const char* command : {"shell:updater.download_and_install", "shell:updater.download", "shell:updater.install"}) {
+        SCOPED_TRACE(command);
+        const Answer refused = call("main", command);
+        EXPECT_EQ(refused.kind, Answer::Kind::Error);
+        EXPECT_EQ(refused.json.dump(), nlohmann::ordered_json({{"code", "INTERNAL"}, {"message", notice}}).dump());
+    }
+    EXPECT_EQ(server.requests().size(), 1u) << "more than the manifest was fetched";
+    EXPECT_TRUE(m_app.events().empty());
+    EXPECT_TRUE(read_bytes(m_executable) == read_bytes("/bin/false"));
 }
 
 TEST_F(UpdaterFacilityTest, TheTickerIsRefusedAndABuildWithoutAKeySaysItDoesNotUpdate)

@@ -26,12 +26,18 @@ inline std::string read_bytes(const std::filesystem::path& path)
 
 class SignedPackages {
 public:
-    // Signs a copy of `package` (by default a small executable of the system).
-    explicit SignedPackages(const std::filesystem::path& package = "/bin/true")
+    enum class Set { All, ReleaseOnly };
+
+    // Signs a copy of `package` (by default a small executable of the system) as release
+    // `version`: every signature the script makes, or (for a big package) only the release's own
+    // package.ed.minisig.
+    explicit SignedPackages(const std::filesystem::path& package = "/bin/true", const std::string& version = "0.2.0",
+                            Set set = Set::All)
     {
         const auto script =
             std::filesystem::path(__FILE__).parent_path().parent_path() / "fixtures" / "update" / "make-signed-packages.sh";
-        const std::string command = "sh '" + script.string() + "' '" + m_dir.path().string() + "' '" + package.string() + "'";
+        const std::string command = "sh '" + script.string() + "' '" + m_dir.path().string() + "' '" + package.string() +
+                                    "' '" + version + "'" + (set == Set::ReleaseOnly ? " release-only" : "");
         if (std::system(command.c_str()) != 0)
             throw std::runtime_error("cannot make the signed packages (is minisign installed?)");
     }

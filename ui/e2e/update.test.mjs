@@ -64,7 +64,9 @@ describe('manual update check', () => {
   });
 
   it('tells the user in plain words when this build cannot update itself', async () => {
+    const notice = '新版本 0.2.0 已发布。看台由系统软件包管理器安装（/usr/bin/terrace），不能自行替换，请通过软件包管理器更新，或从发布页下载新版本';
     const cases = [
+      ['an install the system\'s package manager owns', { ...FOUND, installable: false, notice }, notice],
       ['a build without a signing key', { reject: { code: 'INTERNAL', message: '此版本未内置更新签名公钥，不能自动更新，请从发布页下载新版本' } },
         '检查更新失败: 此版本未内置更新签名公钥，不能自动更新，请从发布页下载新版本'],
       ['a core without an updater', undefined, '检查更新失败: 此版本不能自动更新，请从发布页下载新版本'],

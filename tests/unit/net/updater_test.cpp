@@ -14,6 +14,7 @@
 #include "base/logger.h"
 #include "http_stand_in.h"
 #include "net/updater.h"
+#include "package_server.h"
 #include "signed_packages.h"
 #include "temp_dir.h"
 
@@ -21,43 +22,11 @@ namespace terrace {
 namespace {
 
 using testing::HttpStandIn;
+using testing::PackageServer;
 using testing::ScriptedAnswer;
 using testing::read_bytes;
 using testing::SignedPackages;
 using testing::TempDir;
-
-// A server that announces the whole length of a body and hangs up after half of it.
-class TruncatingServer {
-public:
-    explicit TruncatingServer(std::string body) : m_body(std::move(body))
-    {
-        m_server.Get("/package", [this](const httplib::Request&, httplib::Response& response) {
-            response.set_content_provider(m_body.size(), "application/octet-stream",
-                                          [this](size_t offset, size_t, httplib::DataSink& sink) {
-                                              if (offset >= m_body.size() / 2)
-                                                  return false;  // drops the connection
-                                              sink.write(m_body.data(), m_body.size() / 2);
-                                              return true;
-                                          });
-        });
-        m_port = m_server.bind_to_any_port("127.0.0.1");
-        m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        while (!m_server.is_running())
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ~TruncatingServer()
-    {
-        m_server.stop();
-        m_thread.join();
-    }
-    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/package"; }
-
-private:
-    std::string m_body;
-    httplib::Server m_server;
-    int m_port = 0;
-    std::thread m_thread;
-};
 
 struct ProgressLog {
     std::vector<nlohmann::json> events;
@@ -108,7 +77,7 @@ protected:
     }
 
     nlohmann::json manifest(const std::string& version, const std::string& signature_file = "package.ed.minisig",
-                            std::string url = "") const
+                            std::string url = "", const SignedPackages* signer = nullptr) const
     {
         return {{"version", version},
                 {"notes", "新增：点球大战动画"},
@@ -116,7 +85,15 @@ protected:
                 {"platforms",
                  {{"linux-x86_64",
                    {{"url", url.empty() ? m_server.base_url() + "/package" : url},
-                    {"signature", s_packages->base64(signature_file)}}}}}};
+                    {"signature", (signer ? signer : s_packages)->base64(signature_file)}}}}}};
+    }
+
+    // Requests for anything but the manifest: the package's bytes.
+    std::size_t package_requests()
+    {
+        const auto requests = m_server.requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const auto& request) { return request.path != "/terrace/update.json"; });
     }
 
     void serve_manifest(const nlohmann::json& document) { m_server.script("/terrace/update.json", {.body = document.dump()}); }
@@ -183,6 +160,45 @@ TEST_F(UpdaterTest, ChecksDownloadsVerifiesAndInstallsANewerVersion)
     EXPECT_EQ(std::system(("'" + m_executable.string() + "'").c_str()), 0);
 }
 
+TEST_F(UpdaterTest, WritesThePackageBesideTheExecutableAsItArrives)
+{
+    // Large enough to arrive in many pieces.
+    const auto source = m_dir.path() / "terrace-0.2.0";
+    {
+        std::ofstream out(source, std::ios::binary);
+        out << read_bytes("/bin/true") << std::string(3 * 1024 * 1024, '\7');
+    }
+    SignedPackages big(source);
+    PackageServer packages;
+    packages.serve("/package", big.path("package"));
+    serve_manifest(manifest("0.2.0", "package.ed.minisig", packages.url("/package"), &big));
+    UpdaterConfig settings = config(big.base64("trusted.pub"));
+    Updater updater(settings);
+    ASSERT_TRUE(updater.check());
+
+    // At each progress report: the bytes reported so far and the size of "<exe>.new" then.
+    const std::filesystem::path staged = m_executable.string() + ".new";
+    std::vector<std::pair<std::uintmax_t, std::uintmax_t>> seen;
+    std::uintmax_t reported = 0;
+    DownloadObserver observer;
+    observer.chunk = [&](std::size_t length) {
+        reported += length;
+        std::error_code ec;
+        seen.emplace_back(reported, std::filesystem::file_size(staged, ec));
+    };
+    updater.download(observer);
+
+    ASSERT_GE(seen.size(), 10u);
+    for (const auto& [bytes, on_disk] : seen)
+        EXPECT_GE(on_disk, bytes) << "the reported bytes were not on the disk yet";
+    // Verified and waiting: the executable is unchanged until the install.
+    EXPECT_TRUE(read_bytes(m_executable) == m_original);
+    EXPECT_TRUE(read_bytes(staged) == big.read("package"));
+    updater.install();
+    EXPECT_TRUE(read_bytes(m_executable) == big.read("package"));
+    EXPECT_FALSE(std::filesystem::exists(staged));
+}
+
 TEST_F(UpdaterTest, OffersOnlyAStrictlyNewerVersion)
 {
     struct Case {
@@ -196,9 +212,16 @@ TEST_F(UpdaterTest, OffersOnlyAStrictlyNewerVersion)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.version);
-        serve_manifest(manifest(c.version));
-        Updater updater(config());
-        EXPECT_EQ(updater.check().has_value(), c.offered);
+        // An offered release is signed as that version.
+        const SignedPackages release("/bin/true", c.version);
+        serve_manifest(manifest(c.version, "package.ed.minisig", "", &release));
+        Updater updater(config(release.base64("trusted.pub")));
+        const auto offer = updater.check();
+        EXPECT_EQ(offer.has_value(), c.offered);
+        if (offer) {
+            EXPECT_TRUE(offer->installable);
+            EXPECT_EQ(offer->notice, std::nullopt);
+        }
     }
 }
 
@@ -235,13 +258,24 @@ TEST_F(UpdaterTest, ACheckThatCannotReadTheManifestFailsWithAClearText)
     struct Case {
         const char* name;
         ScriptedAnswer answer;
-        const char* text;
+        std::string text;
     };
+    // The root object is the first level, so 64 arrays inside it go one level too deep.
+    const std::string too_deep = R"({"version":"0.2.0","extra":)" + std::string(64, '[') + std::string(64, ']') + "}";
+    const std::string deep_enough = R"({"version":"0.1.0","extra":)" + std::string(63, '[') + std::string(63, ']') + "}";
     const Case cases[] = {
         {"not JSON", {.body = "<html>"}, "更新清单格式无效：不是 JSON 文档"},
+        {"not UTF-8", {.body = "{\"version\":\"0.2.0\xff\"}"}, "更新清单格式无效：不是 JSON 文档"},
         {"not an object", {.body = "[1]"}, "更新清单格式无效：应为 JSON 对象"},
         {"no version", {.body = R"({"platforms":{}})"}, "更新清单格式无效：缺少“version”"},
         {"version of the wrong type", {.body = R"({"version":2})"}, "更新清单格式无效：“version”应为文本"},
+        {"a repeated version",
+         {.body = R"({"version":"0.1.0","platforms":{},"version":"0.2.0"})"},
+         "更新清单格式无效：重复的键 \"version\"（位于 $）"},
+        {"a repeated key inside the platform",
+         {.body = R"({"version":"0.2.0","platforms":{"linux-x86_64":{"url":"https://a/p","url":"https://b/p"}}})"},
+         "更新清单格式无效：重复的键 \"url\"（位于 $.platforms.linux-x86_64）"},
+        {"nesting too deep", {.body = too_deep}, "更新清单格式无效：嵌套超过 64 层（位于 $.extra"},
         {"non-semver version", {.body = R"({"version":"v0.2"})"}, "更新清单中的版本“v0.2”不是有效的语义化版本号"},
         {"no platforms", {.body = R"({"version":"0.2.0"})"}, "更新清单格式无效：缺少“platforms”"},
         {"signature not base64",
@@ -254,9 +288,13 @@ TEST_F(UpdaterTest, ACheckThatCannotReadTheManifestFailsWithAClearText)
         SCOPED_TRACE(c.name);
         m_server.script("/terrace/update.json", c.answer);
         Updater updater(config());
-        EXPECT_EQ(failure_text([&] { updater.check(); }).rfind(c.text, 0), 0u)
-            << failure_text([&] { updater.check(); });
+        const std::string text = failure_text([&] { updater.check(); });
+        EXPECT_EQ(text.rfind(c.text, 0), 0u) << text;
     }
+    // The limit is not lower than it says: a manifest 64 levels deep is read.
+    m_server.script("/terrace/update.json", {.body = deep_enough});
+    Updater updater(config());
+    EXPECT_FALSE(updater.check());
 }
 
 TEST_F(UpdaterTest, ABuildWithoutAKeyDoesNotUpdateItself)
@@ -272,36 +310,85 @@ TEST_F(UpdaterTest, ABuildWithoutAKeyDoesNotUpdateItself)
     expect_untouched();
 }
 
-TEST_F(UpdaterTest, RefusesEveryBadPackageAndLeavesTheProgramUntouched)
+TEST_F(UpdaterTest, ASignatureThatDoesNotVouchForTheOfferedVersionIsRefusedBeforeTheDownload)
 {
-    TruncatingServer truncating(s_packages->read("package"));
+    struct Case {
+        const char* name;
+        std::string signature;  // base64 of the signature file, as the manifest carries it
+        const char* text;
+    };
+    const auto signature = [](const char* file) { return s_packages->base64(file); };
+    const Case cases[] = {
+        {"another key", signature("package.other-key.minisig"), "更新包不是由受信任的密钥签名的，已拒绝安装"},
+        {"a tampered trusted comment", signature("package.tampered-comment.minisig"),
+         "更新包签名的可信注释校验失败，已拒绝安装"},
+        {"an older release offered as a newer version", signature("package.older.minisig"),
+         "更新包签名的可信注释中的版本“0.1.0”与更新清单中的版本“0.2.0”不一致，已拒绝安装"},
+        {"no version in the trusted comment", signature("package.no-version.minisig"),
+         "更新包签名的可信注释中没有版本号，无法确认签名的是哪个版本，已拒绝安装"},
+        {"two versions in the trusted comment", signature("package.two-versions.minisig"),
+         "更新包签名的可信注释中有多个版本号，已拒绝安装"},
+        {"a legacy signature", signature("package.legacy.minisig"),
+         "更新包使用旧式（未预哈希）的 minisign 签名，不受支持，已拒绝安装"},
+        {"not a signature file", "dW50cnVzdGVkIGNvbW1lbnQ6IHgK", "更新包签名格式无效，已拒绝安装"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::json document = manifest("0.2.0");
+        document["platforms"]["linux-x86_64"]["signature"] = c.signature;
+        serve_manifest(document);
+        Updater updater(config());
+        EXPECT_EQ(failure_text([&] { updater.check(); }), c.text);
+        EXPECT_EQ(failure_text([&] { updater.download_and_install({}); }), "没有可安装的更新，请先检查更新");
+        EXPECT_EQ(package_requests(), 0u) << "the package was fetched";
+        expect_untouched();
+    }
+}
+
+TEST_F(UpdaterTest, ABadPackageIsRefusedAfterItsDownloadAndLeavesNothingBehind)
+{
+    PackageServer packages;
+    packages.serve("/cut-short", s_packages->path("package"), PackageServer::Delivery::CutShort);
+    packages.serve("/chunked", s_packages->path("package"), PackageServer::Delivery::Chunked);
+    // A correctly signed release that is not a program.
+    const auto text_file = m_dir.path() / "notes.txt";
+    std::ofstream(text_file) << "not a program\n";
+    const SignedPackages text_release(text_file);
+    packages.serve("/text", text_release.path("package"));
+
+    const std::string base = m_server.base_url();
+    // Accepts the connection and answers nothing within the stall time-out: before the head, and
+    // after half of the body.
+    m_server.script("/hanging", {.body = s_packages->read("package"), .content_type = "application/octet-stream",
+                                 .delay = std::chrono::milliseconds(3000)});
+    m_server.script("/stalling", {.body = s_packages->read("package"), .content_type = "application/octet-stream",
+                                  .stall = std::chrono::milliseconds(3000)});
+    m_server.script("/to-http", {.status = 302, .headers = {{"Location", base + "/package"}}});
     struct Case {
         const char* name;
         std::string signature_file;
         std::string url;
         std::size_t cap;
         const char* text;
+        const SignedPackages* signer = nullptr;
     };
-    const std::string base = m_server.base_url();
-    // Accepts the connection and never answers within the stall time-out.
-    m_server.script("/hanging", {.body = s_packages->read("package"), .content_type = "application/octet-stream",
-                                 .delay = std::chrono::milliseconds(3000)});
-    m_server.script("/to-http", {.status = 302, .headers = {{"Location", base + "/package"}}});
     const Case cases[] = {
         {"wrong signature", "package.wrong.minisig", "", 0, "更新包签名校验失败，已拒绝安装"},
-        {"other key id", "package.other-key.minisig", "", 0, "更新包不是由受信任的密钥签名的，已拒绝安装"},
-        {"tampered trusted comment", "package.tampered-comment.minisig", "", 0, "更新包签名的可信注释校验失败，已拒绝安装"},
-        {"truncated download", "package.ed.minisig", truncating.url(), 0, "下载更新失败：更新包不完整"},
-        {"over the cap", "package.ed.minisig", "", 1000, "更新包超过 1000 字节上限，已拒绝"},
+        {"a download cut short", "package.ed.minisig", packages.url("/cut-short"), 0, "下载更新失败：更新包不完整"},
+        {"announced over the cap", "package.ed.minisig", "", 1000, "更新包超过 1000 字节上限，已拒绝"},
+        {"over the cap while streaming", "package.ed.minisig", packages.url("/chunked"), 1000,
+         "更新包超过 1000 字节上限，已拒绝"},
+        {"not a program", "package.ed.minisig", packages.url("/text"), 0, "更新包不是可执行文件，已拒绝", &text_release},
         {"http to another host", "package.ed.minisig", "http://updates.example.com/package", 0,
          "更新包地址不安全（只允许 https）"},
         {"redirect to plain http", "package.ed.minisig", base + "/to-http", 0, "下载更新失败：不允许重定向到非 https 地址"},
         {"server that hangs", "package.ed.minisig", base + "/hanging", 0, "下载更新超时"},
+        {"server that stalls in the middle", "package.ed.minisig", base + "/stalling", 0, "下载更新超时"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        serve_manifest(manifest("0.2.0", c.signature_file, c.url));
-        UpdaterConfig settings = config();
+        serve_manifest(manifest("0.2.0", c.signature_file, c.url, c.signer));
+        UpdaterConfig settings = config(c.signer ? c.signer->base64("trusted.pub") : "");
         if (c.cap)
             settings.limits.max_bytes = c.cap;
         Updater updater(settings);
@@ -316,33 +403,20 @@ TEST_F(UpdaterTest, RefusesEveryBadPackageAndLeavesTheProgramUntouched)
 }
 
 // Runs `work` where the directory's permission bits bind: in a child process without root's
-// rights when the test runs as root. Returns the error text the work ended with.
-std::string run_unprivileged(const std::function<void()>& work)
+// rights when the test runs as root. Returns what the work returned.
+std::string run_unprivileged(const std::function<std::string()>& work)
 {
-    if (::geteuid() != 0) {
-        try {
-            work();
-        } catch (const AppError& error) {
-            return error.message();
-        }
-        return "(no error)";
-    }
+    if (::geteuid() != 0)
+        return work();
     int pipe_fds[2];
     if (::pipe(pipe_fds) != 0)
         return "(no pipe)";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipe_fds[0]);
-        std::string text = "(no error)";
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) {
-            text = "(cannot drop root)";
-        } else {
-            try {
-                work();
-            } catch (const AppError& error) {
-                text = error.message();
-            }
-        }
+        std::string text = "(cannot drop root)";
+        if (::setgid(65534) == 0 && ::setuid(65534) == 0)
+            text = work();
         const ssize_t ignored = ::write(pipe_fds[1], text.data(), text.size());
         (void)ignored;
         ::_exit(0);
@@ -359,20 +433,77 @@ std::string run_unprivileged(const std::function<void()>& work)
     return text;
 }
 
-TEST_F(UpdaterTest, AnUnwritableInstallDirectoryAsksForThePackageManager)
+TEST_F(UpdaterTest, AnExecutableThatMustNotBeReplacedIsAnnouncedButNeverFetched)
 {
-    serve_manifest(manifest("0.2.0"));
-    Updater updater(config());
-    ASSERT_TRUE(updater.check());
-    updater.download({});
-    // A system install: the program's directory and its parents are readable but not writable.
+    // A stand-in for the system's /usr, with a program in it, one in its local folder and a link
+    // to the first; and an install in a folder the program cannot write.
+    const auto usr = m_dir.path() / "usr";
+    const auto system_program = usr / "bin" / "terrace";
+    const auto local_program = usr / "local" / "bin" / "terrace";
+    const auto link = m_dir.path() / "link" / "terrace";
+    for (const auto& program : {system_program, local_program}) {
+        std::filesystem::create_directories(program.parent_path());
+        std::filesystem::copy_file(m_executable, program);
+    }
+    std::filesystem::create_directories(link.parent_path());
+    std::filesystem::create_symlink(system_program, link);
     ::chmod(m_dir.path().c_str(), 0755);
-    ::chmod(m_executable.parent_path().c_str(), 0555);
-    const std::string text = run_unprivileged([&] { updater.install(); });
-    ::chmod(m_executable.parent_path().c_str(), 0755);
-    EXPECT_EQ(text, "无法写入安装目录 " + m_executable.parent_path().string() +
-                        "，看台可能由系统软件包管理器安装，请通过软件包管理器更新");
-    expect_untouched();
+
+    const std::string package_manager = "新版本 0.2.0 已发布。看台由系统软件包管理器安装（" + system_program.string() +
+                                        "），不能自行替换，请通过软件包管理器更新，或从发布页下载新版本";
+    const std::string unwritable = "新版本 0.2.0 已发布。无法写入安装目录 " + m_executable.parent_path().string() +
+                                   "，看台可能由系统软件包管理器安装，请通过软件包管理器更新，或从发布页下载新版本";
+    struct Case {
+        const char* name;
+        std::filesystem::path executable;
+        bool read_only_directory;
+        std::string notice;  // empty: the update installs
+    };
+    const Case cases[] = {
+        {"a file of the system's package manager", system_program, false, package_manager},
+        {"a link to such a file", link, false, package_manager},
+        {"a directory the program cannot write", m_executable, true, unwritable},
+        {"a file in the local folder", local_program, false, ""},
+    };
+    serve_manifest(manifest("0.2.0"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t fetched_before = package_requests();
+        const std::string before = read_bytes(c.executable);
+        UpdaterConfig settings = config();
+        settings.executable = c.executable;
+        settings.system_prefix = usr;
+        if (c.read_only_directory)
+            ::chmod(c.executable.parent_path().c_str(), 0555);
+        // Each step's outcome on a line: the offer's notice, then the three refusals.
+        const auto steps = [&] {
+            Updater updater(settings);
+            std::string lines;
+            try {
+                const auto offer = updater.check();
+                lines += !offer ? "(no offer)" : offer->installable ? "(installable)" : offer->notice.value_or("(none)");
+            } catch (const AppError& error) {
+                lines += error.message();
+            }
+            if (c.notice.empty())
+                return lines + "\n" + failure_text([&] { updater.download_and_install({}); });
+            for (const auto& step : std::vector<std::function<void()>>{
+                     [&] { updater.download({}); }, [&] { updater.install(); }, [&] { updater.download_and_install({}); }})
+                lines += "\n" + failure_text(step);
+            return lines;
+        };
+        const std::string outcome = c.read_only_directory ? run_unprivileged(steps) : steps();
+        ::chmod(c.executable.parent_path().c_str(), 0755);
+        if (c.notice.empty()) {
+            EXPECT_EQ(outcome, "(installable)\n(no error)");
+            EXPECT_TRUE(read_bytes(c.executable) == s_packages->read("package")) << "the update was not installed";
+            continue;
+        }
+        EXPECT_EQ(outcome, c.notice + "\n" + c.notice + "\n" + c.notice + "\n" + c.notice);
+        EXPECT_EQ(package_requests(), fetched_before) << "the package was fetched";
+        EXPECT_TRUE(read_bytes(c.executable) == before) << "the program changed";
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::canonical(c.executable).string() + ".new"));
+    }
 }
 
 TEST_F(UpdaterTest, AStagedFileLeftByAnInterruptedUpdateIsReplaced)
@@ -387,6 +518,27 @@ TEST_F(UpdaterTest, AStagedFileLeftByAnInterruptedUpdateIsReplaced)
     updater.download_and_install({});
     EXPECT_TRUE(read_bytes(m_executable) == s_packages->read("package")) << "the new program was not installed";
     EXPECT_FALSE(std::filesystem::exists(m_executable.string() + ".new"));
+}
+
+TEST_F(UpdaterTest, AStagedFileThatAnotherInstanceIsWritingIsLeftToIt)
+{
+    serve_manifest(manifest("0.2.0"));
+    Updater updater(config());
+    ASSERT_TRUE(updater.check());
+    const std::filesystem::path staged = m_executable.string() + ".new";
+    {
+        // Another instance's download in progress holds the file.
+        StagedExecutable other = StagedExecutable::create(m_executable);
+        other.write("\x7f" "ELF half of it");
+        EXPECT_EQ(failure_text([&] { updater.download_and_install({}); }),
+                  "另一个看台进程正在安装更新（" + staged.string() + "），请稍后再试");
+        EXPECT_EQ(read_bytes(staged), "\x7f" "ELF half of it");
+        EXPECT_TRUE(read_bytes(m_executable) == m_original);
+        EXPECT_EQ(package_requests(), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(staged));
+    updater.download_and_install({});
+    EXPECT_TRUE(read_bytes(m_executable) == s_packages->read("package"));
 }
 
 TEST_F(UpdaterTest, AManifestAddressOutsideHttpsOrLoopbackIsRefused)

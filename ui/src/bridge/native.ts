@@ -188,6 +188,10 @@ export interface UpdateInfo {
   version: string;
   date: string | null;
   body: string | null;
+  /** False when the program must not replace itself (e.g. the system's package manager installed it). */
+  installable?: boolean;
+  /** Then: where the new version comes from, in words for the user. */
+  notice?: string | null;
 }
 
 export type UpdateProgress =

@@ -123,7 +123,9 @@ describe('updateStore', () => {
   beforeEach(() => useUpdateStore.setState({ update: null, modalOpen: false, checking: false }));
 
   it('opens the dialog with the found update', async () => {
-    native.handle('shell:updater.check', () => ({ version: '0.2.0', date: '2026-07-01', body: 'notes' }));
+    native.handle('shell:updater.check', () => ({
+      version: '0.2.0', date: '2026-07-01', body: 'notes', installable: true, notice: null,
+    }));
     await useUpdateStore.getState().checkUpdate();
     expect(useUpdateStore.getState()).toMatchObject({
       modalOpen: true,
@@ -134,8 +136,16 @@ describe('updateStore', () => {
     expect(useUpdateStore.getState()).toMatchObject({ modalOpen: false, update: { version: '0.2.0' } });
   });
 
-  it.each<[string, () => unknown, boolean, 'success' | 'warning' | null, string | null]>([
+  const managed = {
+    version: '0.2.0', date: null, body: null, installable: false,
+    notice: '新版本 0.2.0 已发布。看台由系统软件包管理器安装（/usr/bin/terrace），不能自行替换，请通过软件包管理器更新，或从发布页下载新版本',
+  };
+  it.each<[string, () => unknown, boolean, 'success' | 'warning' | 'info' | null, string | null]>([
     ['no update, asked by the user', () => null, false, 'success', '当前已是最新版本'],
+    ['an update only the package manager installs, asked by the user', () => managed, false, 'info', managed.notice],
+    ['an update only the package manager installs, silent', () => managed, true, null, null],
+    ['such an update from a core that gives no notice', () => ({ ...managed, notice: null }), false, 'info',
+      '新版本 0.2.0 已发布，请通过系统软件包管理器或发布页更新'],
     ['a failure, asked by the user', () => Promise.reject({ code: 'X', message: 'offline' }), false, 'warning', '检查更新失败: offline'],
     ['no update, silent', () => null, true, null, null],
     ['a failure, silent', () => Promise.reject('offline'), true, null, null],
@@ -146,12 +156,15 @@ describe('updateStore', () => {
   ])('%s', async (_label, answer, silent, kind, text) => {
     const success = vi.spyOn(message, 'success').mockImplementation(() => (() => {}) as never);
     const warning = vi.spyOn(message, 'warning').mockImplementation(() => (() => {}) as never);
+    const info = vi.spyOn(message, 'info').mockImplementation(() => (() => {}) as never);
     native.handle('shell:updater.check', answer);
     await useUpdateStore.getState().checkUpdate(silent);
     await toastsSettled();
     expect(success.mock.calls).toEqual(kind === 'success' ? [[text]] : []);
     expect(warning.mock.calls).toEqual(kind === 'warning' ? [[text]] : []);
-    expect(useUpdateStore.getState()).toMatchObject({ checking: false, modalOpen: false });
+    expect(info.mock.calls).toEqual(kind === 'info' ? [[text, 8]] : []);
+    // Nothing to install: the update dialog never opens.
+    expect(useUpdateStore.getState()).toMatchObject({ checking: false, modalOpen: false, update: null });
   });
 
   it('ignores a second check while one is running', async () => {

@@ -39,7 +39,10 @@ export const useUpdateStore = create<UpdateState>()((set, get) => ({
     set({ checking: true });
     try {
       const found = await updater.check();
-      if (found) {
+      if (found && found.installable === false) {
+        // Nothing to install here: only a check the user asked for tells where the version comes from.
+        if (!silent) void toast.info(found.notice ?? `新版本 ${found.version} 已发布，请通过系统软件包管理器或发布页更新`);
+      } else if (found) {
         const handle: UpdateHandle = {
           version: found.version,
           date: found.date ?? null,

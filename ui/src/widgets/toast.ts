@@ -37,6 +37,8 @@ export function closeNotice(key: string): void {
 /** Short messages at the top of the window. */
 export const toast = {
   success: (text: string) => withWidgets((r) => void r.message.success(text)),
+  /** Longer texts that tell the user what to do: shown for 8 s instead of 3 s. */
+  info: (text: string) => withWidgets((r) => void r.message.info(text, 8)),
   warning: (text: string) => withWidgets((r) => void r.message.warning(text)),
   error: (text: string) => withWidgets((r) => void r.message.error(text)),
 };
