@@ -118,19 +118,20 @@ def make_release(tree, build, key, public_key, base_url):
         capture_output=True, text=True, stdin=subprocess.DEVNULL)
 
 
-def refusals(checks, tree, build, keys, site):
-    """A download address the updater would not use is refused before anything is built; a public
-    key that is not the secret key's half is refused after signing, leaving no release behind."""
+def refused_address(checks, tree, build, keys):
+    """A download address the updater would not use is refused before anything is built."""
     made = make_release(tree, build, keys / "trusted.key", keys / "trusted.pub", "http://downloads.example.com")
     checks.check("a release to a plain http address is refused before building",
                  made.returncode != 0 and "must be an https address" in made.stderr
                  and not (build / "CMakeCache.txt").exists(), made.stderr[-2000:])
 
-    started = time.monotonic()
-    made = make_release(tree, build, keys / "trusted.key", keys / "other.pub", site.url)
-    print(f"the release build took {time.monotonic() - started:.0f} s", flush=True)
+
+def refused_key_pair(checks, tree, build, keys, site):
+    """A secret key that is not the embedded public key's other half is refused after signing,
+    and no release is left behind. (The build is unchanged: only signing runs again.)"""
+    made = make_release(tree, build, keys / "other.key", keys / "trusted.pub", site.url)
     out = build / "release"
-    checks.check("a public key from another pair is refused and leaves no release",
+    checks.check("a secret key from another pair is refused and leaves no release",
                  made.returncode != 0 and "are not one key pair" in made.stderr
                  and not (out / "update.json").exists() and not any(out.glob("*/terrace")),
                  made.stdout[-2000:] + made.stderr[-2000:])
@@ -275,11 +276,11 @@ def main():
                            check=True, stdout=subprocess.DEVNULL)
         out = build / "release"
         site = DownloadSite(out)
-        checks.guarded("the refused releases", refusals, checks, tree, build, keys, site)
+        checks.guarded("the refused address", refused_address, checks, tree, build, keys)
 
         started = time.monotonic()
         made = make_release(tree, build, keys / "trusted.key", keys / "trusted.pub", site.url)
-        print(f"the release with the matching key pair took {time.monotonic() - started:.0f} s", flush=True)
+        print(f"the release build took {time.monotonic() - started:.0f} s", flush=True)
         checks.check("make release with a matching key pair succeeds", made.returncode == 0,
                      made.stdout[-3000:] + made.stderr[-3000:])
         if made.returncode != 0:
@@ -290,6 +291,7 @@ def main():
         checks.guarded("the release build's version", built_files, checks, tree, build, version, date)
         checks.guarded("the update from the release", update_and_run, checks, webdriver, ledger, keyed, keys, site,
                        out, old, version)
+        checks.guarded("the refused key pair", refused_key_pair, checks, tree, build, keys, site)
     finally:
         if site:
             site.stop()
