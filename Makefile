@@ -42,3 +42,12 @@ fuzz-build: deps
 
 fuzz: fuzz-build
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run.sh $(FUZZ_BUILD)
+
+# A signed release for the self-updater (README.md, "Releasing"):
+#   make release RELEASE_KEY=terrace.key RELEASE_PUBLIC_KEY=terrace.pub RELEASE_BASE_URL=https://…
+# builds in RELEASE_BUILD and writes $(RELEASE_BUILD)/release/. RELEASE_NOTES is optional.
+RELEASE_BUILD ?= build-release
+export RELEASE_KEY RELEASE_PUBLIC_KEY RELEASE_BASE_URL RELEASE_NOTES RELEASE_BUILD JOBS
+.PHONY: release
+release: deps
+	scripts/release

@@ -17,7 +17,9 @@ file(GLOB_RECURSE TERRACE_UI_INPUTS CONFIGURE_DEPENDS
 if(TERRACE_BUILD_PAGE)
   add_custom_command(
     OUTPUT "${CMAKE_BINARY_DIR}/generated/page.stamp"
-    COMMAND npm run --silent build
+    # The page shows the version it is built with; a new version changes this command and so
+    # builds the page again.
+    COMMAND ${CMAKE_COMMAND} -E env TERRACE_APP_VERSION=${PROJECT_VERSION} npm run --silent build
     COMMAND ${CMAKE_COMMAND} -E touch "${CMAKE_BINARY_DIR}/generated/page.stamp"
     WORKING_DIRECTORY "${TERRACE_UI_DIR}"
     DEPENDS ${TERRACE_UI_INPUTS}

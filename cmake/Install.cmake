@@ -4,9 +4,9 @@
 
 include(GNUInstallDirs)
 
-# The date of the release named by the project version, for the metainfo's release list. Move it
-# together with the version.
-set(TERRACE_RELEASE_DATE "2026-12-17")
+if(NOT TERRACE_RELEASE_DATE MATCHES "^20[0-9][0-9]-[01][0-9]-[0-3][0-9]$")
+  message(FATAL_ERROR "TERRACE_RELEASE_DATE must be a date YYYY-MM-DD, not \"${TERRACE_RELEASE_DATE}\"")
+endif()
 set(TERRACE_PACKAGE_MAINTAINER "Terrace developers <dev@terrace.local>" CACHE STRING
   "Maintainer field of the Debian package")
 
@@ -41,6 +41,7 @@ install(FILES "${CMAKE_BINARY_DIR}/data/com.terrace.app.metainfo.xml"
 # the executable's shared libraries by dpkg-shlibdeps (dpkg-dev).
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME terrace)
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
 set(CPACK_PACKAGE_VENDOR "Terrace developers")
 set(CPACK_PACKAGE_CONTACT "${TERRACE_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "2026 football World Cup schedule and scores in Beijing time")

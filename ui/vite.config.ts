@@ -2,7 +2,7 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
 import tailwindcss from '@tailwindcss/vite';
-import pkg from './package.json' with { type: 'json' };
+import { appVersion } from './scripts/appVersion.ts';
 import { rajdhaniFonts } from './scripts/fonts.ts';
 import { sizeReport } from './scripts/sizeReport.ts';
 import { directImports } from './scripts/directImports.ts';
@@ -87,7 +87,7 @@ export function libraryChunk(id: string, lookup: ModuleLookup): string | null {
 export default defineConfig({
   plugins: [directImports(), react(), tailwindcss(), rajdhaniFonts(), sizeReport()],
   define: {
-    __APP_VERSION__: JSON.stringify(pkg.version),
+    __APP_VERSION__: JSON.stringify(appVersion()),
   },
   server: { port: 1442, strictPort: true },
   build: {

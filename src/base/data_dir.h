@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "base/app_version.h" // kAppVersion, written by the build from the project version
+
 namespace terrace {
 
 inline constexpr const char* kAppIdentifier = "com.terrace.app";
 inline constexpr const char* kProductName = "Terrace";
-inline constexpr const char* kAppVersion = "0.1.3";
 
 using EnvLookup = std::function<const char*(const char*)>;
 

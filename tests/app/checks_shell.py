@@ -46,7 +46,7 @@ def channel(checks, session):
     outcome = session.invoke("get_system_info")
     checks.check("get_system_info resolves with its record",
                  outcome[0] == "resolved" and list(outcome[1].keys()) == ["os", "arch", "app_version", "data_dir"]
-                 and outcome[1]["app_version"] == "0.1.3", outcome)
+                 and outcome[1]["app_version"] == os.environ.get("TERRACE_PROJECT_VERSION"), outcome)
 
     outcome = session.invoke("greet", {"name": ""})
     checks.check("a command error arrives as {code, message}",

@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { defaultExports, rewriteImports } from './directImports';
 import { packageOf, summarise, type BuiltFile } from './sizeReport';
+import { appVersion } from './appVersion';
 
 describe('direct imports', () => {
   const paths = defaultExports(
@@ -68,5 +69,30 @@ describe('size report', () => {
     ['/app/src/widgets/Button.tsx', undefined],
   ])('the package of %s is %s', (id, pkg) => {
     expect(packageOf(id)).toBe(pkg);
+  });
+});
+
+describe('app version', () => {
+  const cmake = 'cmake_minimum_required(VERSION 3.25)\n# project(terrace VERSION 9.9.9)\nproject(terrace VERSION 1.4.2 LANGUAGES CXX)\n';
+
+  it.each([
+    ['the version the build hands over', { TERRACE_APP_VERSION: '2.0.1' }, cmake, '2.0.1'],
+    ['without one, the project() line of CMakeLists.txt', {}, cmake, '1.4.2'],
+    ['a project() line that ends after the version', {}, 'project(terrace VERSION 0.3.0)\n', '0.3.0'],
+  ])('%s', (_label, env, text, expected) => {
+    expect(appVersion(env, () => text)).toBe(expected);
+  });
+
+  it.each([
+    ['a handed-over version that is not MAJOR.MINOR.PATCH', { TERRACE_APP_VERSION: '1.2' }, cmake, /TERRACE_APP_VERSION/],
+    ['an empty handed-over version', { TERRACE_APP_VERSION: '' }, cmake, /TERRACE_APP_VERSION/],
+    ['a project() line without a version', {}, 'project(terrace LANGUAGES CXX)\n', /no line/],
+    ['a version of four numbers', {}, 'project(terrace VERSION 1.2.3.4 LANGUAGES CXX)\n', /no line/],
+  ])('refuses %s', (_label, env, text, error) => {
+    expect(() => appVersion(env, () => text)).toThrow(error);
+  });
+
+  it('reads this repository’s CMakeLists.txt', () => {
+    expect(appVersion({})).toMatch(/^\d+\.\d+\.\d+$/);
   });
 });

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/data_dir.h"
 #include "config_fixture.h"
 #include "recording_responder.h"
 
@@ -110,8 +111,8 @@ TEST_F(ConfigCommandsTest, GreetAndSystemInfo)
         EXPECT_EQ(answer(step.command, step.args), step.expected);
     }
     EXPECT_EQ(answer("get_system_info", "{}"),
-              R"(value {"os":"linux","arch":"x86_64","app_version":"0.1.3","data_dir":")" + temp.path().string()
-                  + R"("})");
+              R"(value {"os":"linux","arch":"x86_64","app_version":")" + std::string(kAppVersion) + R"(","data_dir":")"
+                  + temp.path().string() + R"("})");
 }
 
 TEST_F(ConfigCommandsTest, SystemInfoWithoutADataDirectoryOrWithNonUtf8Bytes)
@@ -131,8 +132,8 @@ TEST_F(ConfigCommandsTest, SystemInfoWithoutADataDirectoryOrWithNonUtf8Bytes)
         register_config_commands(commands);
         const auto answers = call(commands, "get_system_info", "{}");
         ASSERT_EQ(answers.size(), 1u);
-        EXPECT_EQ(to_wire_text(answers[0].json), std::string(R"({"os":"linux","arch":"x86_64","app_version":"0.1.3","data_dir":")")
-                                                     + c.data_dir + R"("})");
+        EXPECT_EQ(to_wire_text(answers[0].json), R"({"os":"linux","arch":"x86_64","app_version":")" + std::string(kAppVersion)
+                                                     + R"(","data_dir":")" + c.data_dir + R"("})");
     }
 }
 

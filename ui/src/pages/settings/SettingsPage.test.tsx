@@ -14,7 +14,7 @@ type Answer = (args: Record<string, unknown>) => unknown;
 function answerAll(over: Record<string, Answer> = {}) {
   const base: Record<string, Answer> = {
     get_all_config: () => [],
-    get_system_info: () => ({ os: 'linux', arch: 'x86_64', app_version: '0.1.3', data_dir: '/tmp/x' }),
+    get_system_info: () => ({ os: 'linux', arch: 'x86_64', app_version: '9.8.7', data_dir: '/tmp/x' }),
     'shell:autostart.is_enabled': () => false,
     set_config: () => null,
     backfill_scores: () => 0,
@@ -69,7 +69,7 @@ describe('loading', () => {
     expect(leadField().value).toBe('15');
     expect(switchOf('开机自启').getAttribute('aria-checked')).toBe('false');
     expect(tokenField().value).toBe('');
-    expect(screen.getByText('当前版本 v0.1.0')).toBeTruthy();
+    expect(screen.getByText(`当前版本 v${__APP_VERSION__}`)).toBeTruthy();
   });
 
   it('shows the stored settings, the launch-at-login state and the running version', async () => {
@@ -82,7 +82,7 @@ describe('loading', () => {
       'shell:autostart.is_enabled': () => true,
     });
     await renderSettings();
-    await screen.findByText('当前版本 v0.1.3');
+    await screen.findByText('当前版本 v9.8.7');
     expect(switchOf('开赛系统通知').getAttribute('aria-checked')).toBe('false');
     expect(leadField().value).toBe('30');
     expect(leadField().disabled).toBe(true);

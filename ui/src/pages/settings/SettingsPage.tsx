@@ -10,7 +10,7 @@ import { UpdateSection } from './UpdateSection';
 import { useFocusDataSource } from './useFocusDataSource';
 
 export function SettingsPage() {
-  const [version, setVersion] = useState('0.1.0');
+  const [version, setVersion] = useState(__APP_VERSION__);
   const [remindersOn, setRemindersOn] = useState(true);
   const [leadMinutes, setLeadMinutes] = useState(15);
   const [launchAtLogin, setLaunchAtLogin] = useState(false);
