@@ -24,7 +24,12 @@ from harness import AppHome, Driver, Session, descendants_of, refusing_port
 
 SIGNER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "fixtures", "update",
                       "make-signed-packages.sh")
-NEW_VERSION = "0.2.0"
+# The version of the build under test, and the next minor release after it.
+PROJECT_VERSION = os.environ.get("TERRACE_PROJECT_VERSION", "0.1.3")
+NEW_VERSION = "{}.{}.0".format(PROJECT_VERSION.split(".")[0], int(PROJECT_VERSION.split(".")[1]) + 1)
+# Stalled downloads in a row: each waits out the updater's 30 s stall time-out, which is longer
+# than WebKit keeps the script context of the message that asked for it.
+STALL_ROUNDS = 3
 NOTES = "新增：点球大战动画"
 
 
@@ -40,6 +45,7 @@ class UpdateSite:
     def __init__(self, package):
         self.manifest = {}
         self.package_requests = 0
+        self.stopped = threading.Event()
         site = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -56,6 +62,12 @@ class UpdateSite:
                 if self.path == "/package":
                     self._head(200, len(package), "application/octet-stream")
                     self.wfile.write(package)
+                elif self.path == "/stall":
+                    # Announces 1 MiB and 4 bytes, then says nothing until the client gives up.
+                    self._head(200, 1024 * 1024 + 4, "application/octet-stream")
+                    self.wfile.flush()
+                    site.stopped.wait(120)
+                    self.close_connection = True
                 elif self.path == "/truncated":
                     # Announces the whole package, sends half of it and hangs up.
                     self._head(200, len(package), "application/octet-stream")
@@ -83,6 +95,7 @@ class UpdateSite:
         return f"http://127.0.0.1:{self.server.server_address[1]}"
 
     def stop(self):
+        self.stopped.set()
         self.server.shutdown()
         self.server.server_close()
 
@@ -174,9 +187,38 @@ def _bad_packages(checks, session, site, signed, installed):
     checks.check("a manifest with a non-semver version is an error with a clear text",
                  outcome[0] == "rejected" and "不是有效的语义化版本号" in outcome[1].get("message", ""), outcome)
 
-    site.manifest = {"version": "0.1.3", "platforms": {"linux-x86_64": {"url": site.url + "/package", "signature": ""}}}
+    site.manifest = {"version": PROJECT_VERSION, "platforms": {"linux-x86_64": {"url": site.url + "/package", "signature": ""}}}
     outcome = session.invoke("shell:updater.check")
     checks.check("the same version is no update", outcome == ("resolved", None), outcome)
+
+
+def _stalled_downloads_leave_the_program_running(checks, session, driver, site, signed, installed):
+    """A download whose server goes silent is given up with a clear text, again and again, and the
+    answers that arrive that late reach the page without taking the process down."""
+    original = _digest(installed)
+    site.manifest = _manifest(site, signed, url=site.url + "/stall")
+    process = [pid for pid in descendants_of(driver.process.pid)
+               if (_executable_of(pid) or "").startswith(installed)]
+    for round_ in range(STALL_ROUNDS):
+        found = session.invoke("shell:updater.check")
+        started = time.time()
+        # Longer than a driver's script may wait: the call is started, then its outcome polled.
+        session.script("""window.__stalled = null;
+            window.__TERRACE__.invoke('shell:updater.download_and_install', {})
+              .then((v) => { window.__stalled = ['resolved', v]; }, (e) => { window.__stalled = ['rejected', e]; });""")
+        outcome = session.wait_for("return window.__stalled;", timeout=90) or (None, None)
+        checks.check(f"stalled download {round_ + 1} is given up with the time-out text",
+                     found[0] == "resolved" and outcome[0] == "rejected"
+                     and "下载更新超时" in (outcome[1] or {}).get("message", ""),
+                     (found, outcome, round(time.time() - started, 1)))
+        alive = bool(process) and all(_executable_of(pid) for pid in process)
+        checks.check(f"the program lives on after stalled download {round_ + 1}", alive, process)
+        if not alive:
+            return
+    checks.check("stalled downloads leave the program untouched",
+                 _digest(installed) == original and not os.path.exists(installed + ".new"))
+    checks.check("the page still answers after the stalled downloads",
+                 session.invoke("get_system_info")[0] == "resolved")
 
 
 def _dialog_installs_and_restarts(checks, session, driver, site, signed, installed, package):
@@ -266,6 +308,8 @@ def scenario_update(checks, binary, webdriver, ledger, base_env, desktop=None):
         checks.check("a download left by an interrupted update is removed at start",
                      not os.path.exists(installed + ".new"))
         checks.guarded("the refused update checks", _bad_packages, checks, session, site, signed, installed)
+        checks.guarded("the stalled download checks", _stalled_downloads_leave_the_program_running, checks, session,
+                       driver, site, signed, installed)
         checks.guarded("the update dialog checks", _dialog_installs_and_restarts, checks, session, driver, site,
                        signed, installed, package)
     finally:
