@@ -18,8 +18,8 @@ enum class Repeats { Refuse, List };
 // pointers: a container is changed only while it is the innermost open one, so the pointers stay
 // valid. Each open container remembers just the member name or index it sits under; the
 // location text is put together only when a message needs it, so the work stays linear in the
-// size of the text. Opening a container deeper than kMaxDepth stops the parse before the value
-// grows any further.
+// size of the text. Opening a container deeper than kMaxDepth, or going over the reader's bounds,
+// stops the parse before the value grows any further.
 template <class Json>
 class BoundedBuilder : public nlohmann::json_sax<Json> {
 public:
@@ -30,14 +30,24 @@ public:
     using typename Base::string_t;
     using typename Base::binary_t;
 
-    BoundedBuilder(Repeats repeats, std::vector<RepeatedKey>* repeated) : m_repeats(repeats), m_repeated(repeated) {}
+    BoundedBuilder(Repeats repeats, std::vector<RepeatedKey>* repeated, const Bounds& bounds)
+        : m_repeats(repeats), m_repeated(repeated), m_bounds(bounds)
+    {
+    }
 
     bool null() override { return add(nullptr); }
     bool boolean(bool value) override { return add(value); }
     bool number_integer(number_integer_t value) override { return add(value); }
     bool number_unsigned(number_unsigned_t value) override { return add(value); }
     bool number_float(number_float_t value, const string_t&) override { return add(value); }
-    bool string(string_t& value) override { return add(std::move(value)); }
+    bool string(string_t& value) override
+    {
+        if (utf8_length(value) > m_bounds.max_text_chars) {
+            m_error = "文本超过 " + std::to_string(m_bounds.max_text_chars) + " 个字符（位于 " + next_place() + "）";
+            return false;
+        }
+        return add(std::move(value));
+    }
     bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
 
     bool start_object(std::size_t) override { return open(Json::object()); }
@@ -48,6 +58,10 @@ public:
     bool key(string_t& name) override
     {
         Open& top = m_open.back();
+        if (utf8_length(name) > m_bounds.max_text_chars) {
+            m_error = "键名超过 " + std::to_string(m_bounds.max_text_chars) + " 个字符（位于 " + location() + "）";
+            return false;
+        }
         if (top.value->contains(name)) {
             if (m_repeats == Repeats::Refuse) {
                 m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
@@ -57,6 +71,8 @@ public:
                 m_repeated->push_back({segments(), name});
         }
         m_key = name;
+        if (!room_for_one_more())
+            return false;
         m_member = &(*top.value)[name];
         return true;
     }
@@ -121,14 +137,43 @@ private:
         return m_member;
     }
 
+    // The place the next value will take, e.g. $.matches[3] or $.matches[3].team1.
+    std::string next_place() const
+    {
+        if (m_open.empty())
+            return "$";
+        const Open& top = m_open.back();
+        if (top.value->is_array())
+            return location() + "[" + std::to_string(top.value->size()) + "]";
+        return location() + "." + m_key;
+    }
+
+    // Whether the innermost open container may take one more element or member. A member given
+    // again replaces the earlier one and does not count twice.
+    bool room_for_one_more()
+    {
+        if (m_open.empty())
+            return true;
+        const Json& top = *m_open.back().value;
+        if (top.size() < m_bounds.max_items || (top.is_object() && top.contains(m_key)))
+            return true;
+        m_error = (top.is_array() ? "数组元素超过 " : "对象成员超过 ") + std::to_string(m_bounds.max_items) + " 个（位于 " +
+                  location() + "）";
+        return false;
+    }
+
     bool add(Json value)
     {
+        if (!room_for_one_more())
+            return false;
         place(std::move(value), nullptr);
         return true;
     }
 
     bool open(Json container)
     {
+        if (!room_for_one_more())
+            return false;
         if (m_open.size() >= kMaxDepth) {
             m_error = "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）";
             return false;
@@ -147,6 +192,7 @@ private:
 
     Repeats m_repeats;
     std::vector<RepeatedKey>* m_repeated;
+    Bounds m_bounds;
     Json m_root;
     std::vector<Open> m_open;
     string_t m_key;
@@ -155,9 +201,9 @@ private:
 };
 
 template <class Json>
-Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated)
+Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated, const Bounds& bounds = {})
 {
-    BoundedBuilder<Json> builder(repeats, repeated);
+    BoundedBuilder<Json> builder(repeats, repeated, bounds);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
     if (!ok)
         throw AppError::json(valid_utf8(builder.error()));
@@ -216,7 +262,10 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
 
 } // namespace
 
-json parse_strict(std::string_view text) { return parse_with<json>(text, Repeats::Refuse, nullptr); }
+json parse_strict(std::string_view text, const Bounds& bounds)
+{
+    return parse_with<json>(text, Repeats::Refuse, nullptr, bounds);
+}
 
 json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated)
 {
@@ -256,6 +305,12 @@ std::optional<std::int64_t> as_int64(const json& value)
     if (value.is_number_integer())
         return value.get<std::int64_t>();
     return std::nullopt;
+}
+
+std::size_t utf8_length(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string valid_utf8(std::string_view text)
