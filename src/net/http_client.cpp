@@ -4,6 +4,9 @@
 #include <mutex>
 
 #include <curl/curl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "base/data_dir.h"
 
@@ -33,6 +36,20 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
     }
     sink->body.append(data, length);
     return length;
+}
+
+// A compressed answer announces only its compressed length, so a refused body may have grown to
+// the limit before it was cut. Once freed, glibc keeps such pages in the receiving thread's arena
+// for good, and each worker that meets such an answer would keep its own; a large one is handed
+// back to the system at once.
+void drop_refused_body(std::string& body)
+{
+    const bool large = body.capacity() >= 1024 * 1024;
+    std::string().swap(body);
+#ifdef __GLIBC__
+    if (large)
+        malloc_trim(0);
+#endif
 }
 
 bool is_token_char(unsigned char c)
@@ -112,6 +129,9 @@ HttpResponse http_send(const HttpRequest& request)
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    // An answer that announces a longer body is refused before any of it arrives; one without a
+    // length is cut off by write_body at the first chunk over the limit.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
     if (headers)
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     if (request.method == "POST") {
@@ -132,10 +152,12 @@ HttpResponse http_send(const HttpRequest& request)
         response.body = std::move(sink.body);
         return response;
     }
-    if (sink.over_limit)
+    if (sink.over_limit || result == CURLE_FILESIZE_EXCEEDED) {
         response.error = "响应体超过 " + std::to_string(request.max_body_bytes) + " 字节上限";
-    else
+        drop_refused_body(sink.body);
+    } else {
         response.error = error_buffer[0] ? error_buffer : curl_easy_strerror(result);
+    }
     return response;
 }
 
