@@ -6,8 +6,9 @@
 //
 // Reported per document, in MiB: rss_before (after a normal import, before the first hostile
 // document), rss_peak (the highest resident size during the three runs, from VmHWM after
-// resetting it) and rss_settled (resident size after the runs). The stand-ins live in the parent;
-// pages the child shares with it are counted in all three figures alike.
+// resetting it; -1 where the kernel does not allow the reset) and rss_settled (resident size
+// after the runs). The stand-ins live in the parent; pages the child shares with it are counted
+// in all three figures alike. Run: build/bench/terrace_bench --benchmark_filter=HostileDocument
 
 #include <cstdlib>
 #include <functional>
@@ -158,7 +159,7 @@ void BM_HostileDocumentMemory(benchmark::State& state)
         return;
     }
     state.counters["rss_before_MiB"] = figures->before_mib;
-    state.counters["rss_peak_MiB"] = figures->peak_mib;
+    state.counters["rss_peak_MiB"] = figures->peak_mib.value_or(-1);
     state.counters["rss_settled_MiB"] = figures->settled_mib;
 }
 BENCHMARK(BM_HostileDocumentMemory)->DenseRange(0, 3)->Iterations(1)->Unit(benchmark::kSecond);

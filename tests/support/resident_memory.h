@@ -17,7 +17,9 @@ namespace terrace::testing {
 
 struct ResidentMemory {
     double before_mib = 0;   // when the work called start()
-    double peak_mib = 0;     // the highest resident size from start() to the end of the work
+    // The highest resident size from start() to the end of the work; nothing when the kernel
+    // would not reset its high-water mark (then VmHWM would still count the set-up).
+    std::optional<double> peak_mib;
     double settled_mib = 0;  // when the work ended
 };
 
@@ -48,11 +50,15 @@ inline std::optional<ResidentMemory> resident_memory_of(const std::function<void
     if (child == 0) {
         ::close(pipe_ends[0]);
         std::array<double, 3> figures{};
-        work([&figures] {
+        bool peak_reset = false;
+        work([&] {
             figures[0] = status_mib("VmRSS");
-            std::ofstream("/proc/self/clear_refs") << "5";  // VmHWM starts again from VmRSS
+            std::ofstream clear_refs("/proc/self/clear_refs");
+            clear_refs << "5";  // VmHWM starts again from VmRSS
+            clear_refs.flush();
+            peak_reset = clear_refs.good();
         });
-        figures[1] = status_mib("VmHWM");
+        figures[1] = peak_reset ? status_mib("VmHWM") : -1;
         figures[2] = status_mib("VmRSS");
         const bool written = ::write(pipe_ends[1], figures.data(), sizeof figures) == sizeof figures;
         ::_exit(written ? 0 : 1);
@@ -65,7 +71,10 @@ inline std::optional<ResidentMemory> resident_memory_of(const std::function<void
     ::waitpid(child, &status, 0);
     if (!read_whole || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return ResidentMemory{figures[0], figures[1], figures[2]};
+    ResidentMemory memory{figures[0], std::nullopt, figures[2]};
+    if (figures[1] >= 0)
+        memory.peak_mib = figures[1];
+    return memory;
 }
 
 } // namespace terrace::testing

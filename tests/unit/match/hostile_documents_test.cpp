@@ -230,8 +230,10 @@ TEST_F(HostileDocumentTest, MemoryGoesBackAfterARunOfRefusedDocuments)
     ASSERT_TRUE(memory) << "a hostile document was accepted, or the measuring child failed";
     // Reading the million matches used to take gigabytes and keep them. Refused at the first
     // match too many, the documents take a few MiB while they are received, and give them back.
-    EXPECT_LT(memory->peak_mib - memory->before_mib, 64.0)
-        << "before " << memory->before_mib << " MiB, peak " << memory->peak_mib << " MiB";
+    if (memory->peak_mib) {
+        EXPECT_LT(*memory->peak_mib - memory->before_mib, 64.0)
+            << "before " << memory->before_mib << " MiB, peak " << *memory->peak_mib << " MiB";
+    }
     EXPECT_LT(memory->settled_mib - memory->before_mib, 16.0)
         << "before " << memory->before_mib << " MiB, settled " << memory->settled_mib << " MiB";
 }
