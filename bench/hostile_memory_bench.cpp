@@ -19,6 +19,7 @@
 #include "ai/ai_client.h"
 #include "base/app_error.h"
 #include "base/logger.h"
+#include "base/memory.h"
 #include "fixture_file.h"
 #include "temp_dir.h"
 #include "http_stand_in.h"
@@ -141,6 +142,7 @@ void BM_HostileDocumentMemory(benchmark::State& state)
     for (auto _ : state) {
         // The child imports the real schedule, then reads the hostile document three times.
         figures = testing::resident_memory_of([&](const std::function<void()>& start) {
+            map_large_buffers_apart();  // as the application does at start-up
             testing::TempDir logs;
             log::open_file(logs.path() / "terrace.log");
             testing::MatchDatabase db;

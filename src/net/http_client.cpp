@@ -4,9 +4,6 @@
 #include <mutex>
 
 #include <curl/curl.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "base/data_dir.h"
 
@@ -36,20 +33,6 @@ std::size_t write_body(char* data, std::size_t size, std::size_t count, void* us
     }
     sink->body.append(data, length);
     return length;
-}
-
-// A compressed answer announces only its compressed length, so a refused body may have grown to
-// the limit before it was cut. Once freed, glibc keeps such pages in the receiving thread's arena
-// for good, and each worker that meets such an answer would keep its own; a large one is handed
-// back to the system at once.
-void drop_refused_body(std::string& body)
-{
-    const bool large = body.capacity() >= 1024 * 1024;
-    std::string().swap(body);
-#ifdef __GLIBC__
-    if (large)
-        malloc_trim(0);
-#endif
 }
 
 bool is_token_char(unsigned char c)
@@ -152,12 +135,10 @@ HttpResponse http_send(const HttpRequest& request)
         response.body = std::move(sink.body);
         return response;
     }
-    if (sink.over_limit || result == CURLE_FILESIZE_EXCEEDED) {
+    if (sink.over_limit || result == CURLE_FILESIZE_EXCEEDED)
         response.error = "响应体超过 " + std::to_string(request.max_body_bytes) + " 字节上限";
-        drop_refused_body(sink.body);
-    } else {
+    else
         response.error = error_buffer[0] ? error_buffer : curl_easy_strerror(result);
-    }
     return response;
 }
 

@@ -3,11 +3,13 @@
 // was, and the memory the refusals took goes back.
 
 #include <functional>
+#include <future>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "ai/ai_client.h"
+#include "base/memory.h"
 #include "fixture_file.h"
 #include "match_data_env.h"
 #include "resident_memory.h"
@@ -203,6 +205,7 @@ TEST_F(HostileDocumentTest, MemoryGoesBackAfterARunOfRefusedDocuments)
     ::setenv("FOOTBALL_DATA_TOKEN", "fd-token", 1);
 
     const auto memory = testing::resident_memory_of([&](const std::function<void()>& start) {
+        map_large_buffers_apart();  // as the application does at start-up
         testing::MatchDatabase fresh;
         use_log(fresh.dir());
         load_schedule(fresh.app(), 20s);
@@ -210,31 +213,41 @@ TEST_F(HostileDocumentTest, MemoryGoesBackAfterARunOfRefusedDocuments)
         for (const char* name : {"TERRACE_DATA_URL", "TERRACE_SCHEDULE_MIRROR_URL", "TERRACE_SCHEDULE_RAW_URL",
                                  "TERRACE_FOOTBALL_DATA_URL"})
             ::setenv(name, hostile.base_url().c_str(), 1);
-        bool all_refused = load_matches(fresh.db()).size() == 104;
-        for (int run = 0; run < 3; ++run) {
-            load_schedule(fresh.app(), 20s);
-            for (const auto& attempt : std::vector<std::function<void()>>{
-                     [&] { backfill_scores(fresh.app().state(), 20s); },
-                     [&] { send_ai_chat(AiProfile{"openai", hostile.base_url(), "m", "k"}, "q", 8, 20s); }}) {
+        // Each call on a worker of the pool, as the page's asynchronous commands run: every
+        // worker has an arena of its own, where freed buffers used to stay.
+        const auto refused_on_worker = [&](std::function<void()> call) {
+            std::promise<bool> refused;
+            fresh.app().spawn([&] {
                 try {
-                    attempt();
-                    all_refused = false;
+                    call();
+                    refused.set_value(false);
                 } catch (const AppError&) {
+                    refused.set_value(true);
                 }
-            }
+            });
+            return refused.get_future().get();
+        };
+        bool all_refused = true;
+        for (int run = 0; run < 3; ++run) {
+            refused_on_worker([&] { load_schedule(fresh.app(), 20s); });
+            all_refused = refused_on_worker([&] { backfill_scores(fresh.app().state(), 20s); }) && all_refused;
+            all_refused = refused_on_worker([&] {
+                send_ai_chat(AiProfile{"openai", hostile.base_url(), "m", "k"}, "q", 8, 20s);
+            }) && all_refused;
         }
-        all_refused = all_refused && load_matches(fresh.db()).size() == 104;
-        if (!all_refused)
+        if (!all_refused || load_matches(fresh.db()).size() != 104)
             ::_exit(2);  // the child cannot report a test failure itself; no figures fail the test
     });
     ASSERT_TRUE(memory) << "a hostile document was accepted, or the measuring child failed";
     // Reading the million matches used to take gigabytes and keep them. Refused at the first
-    // match too many, the documents take a few MiB while they are received, and give them back.
+    // match too many, the documents take a few MiB while they are received, and give them back:
+    // some 4 MiB stay (small buffers of the workers' arenas), where without the allocator
+    // setting the freed bodies kept 15 MiB at the top of the four workers' arenas.
     if (memory->peak_mib) {
         EXPECT_LT(*memory->peak_mib - memory->before_mib, 64.0)
             << "before " << memory->before_mib << " MiB, peak " << *memory->peak_mib << " MiB";
     }
-    EXPECT_LT(memory->settled_mib - memory->before_mib, 16.0)
+    EXPECT_LT(memory->settled_mib - memory->before_mib, 10.0)
         << "before " << memory->before_mib << " MiB, settled " << memory->settled_mib << " MiB";
 }
 
