@@ -1,6 +1,7 @@
 // The strict parse and the lenient record reading, through the two documents that use them.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,20 @@ std::string nest(std::size_t depth, const std::string& open, const std::string& 
     return text;
 }
 
+using Reader = std::function<void(const std::string&)>;
+
+// The detail of the JSON refusal `read` gives for `body`; nothing when it accepts the body.
+std::optional<std::string> json_refusal(const Reader& read, const std::string& body)
+{
+    try {
+        read(body);
+        return std::nullopt;
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Json);
+        return error.detail();
+    }
+}
+
 // The real tournament document with its matches repeated until it is `times` as long.
 std::string repeated_document(std::size_t times)
 {
@@ -154,7 +169,6 @@ std::string repeated_document(std::size_t times)
 // inside a reader's bounds.
 TEST(LenientJsonTest, DepthIsLimitedWhateverTheWidth)
 {
-    using Reader = std::function<void(const std::string&)>;
     const Reader openfootball = [](const std::string& text) { parse_openfootball(text); };
     const Reader football_data = [](const std::string& text) { parse_football_data(text); };
     const Reader ai_answer = [](const std::string& text) { read_ai_response(200, text); };
@@ -189,26 +203,19 @@ TEST(LenientJsonTest, DepthIsLimitedWhateverTheWidth)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.accepted) {
-            EXPECT_NO_THROW(c.read(c.body));
-            continue;
-        }
-        try {
-            c.read(c.body);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Json);
-            EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail().substr(0, 200);
-            EXPECT_NE(error.detail().find(depth_error), std::string::npos) << error.detail().substr(0, 200);
+        const auto detail = json_refusal(c.read, c.body);
+        EXPECT_EQ(!detail, c.accepted) << detail.value_or("").substr(0, 200);
+        if (detail) {
+            EXPECT_NE(detail->find(c.in_message), std::string::npos) << detail->substr(0, 200);
+            EXPECT_NE(detail->find(depth_error), std::string::npos) << detail->substr(0, 200);
             // The location names the innermost open container only: at most 64 steps.
-            EXPECT_LT(error.detail().size(), 1000u);
+            EXPECT_LT(detail->size(), 1000u);
         }
     }
 }
 
 TEST(LenientJsonTest, BoundsAreCheckedWhileParsing)
 {
-    using Reader = std::function<void(const std::string&)>;
     const Reader small = [](const std::string& text) { lenient_json::parse_strict(text, {3, 5}); };
     const Reader openfootball = [](const std::string& text) { parse_openfootball(text); };
     const Reader football_data = [](const std::string& text) { parse_football_data(text); };
@@ -254,17 +261,7 @@ TEST(LenientJsonTest, BoundsAreCheckedWhileParsing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (!*c.refusal) {
-            EXPECT_NO_THROW(c.read(c.body));
-            continue;
-        }
-        try {
-            c.read(c.body);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Json);
-            EXPECT_EQ(error.detail(), c.refusal);
-        }
+        EXPECT_EQ(json_refusal(c.read, c.body).value_or(""), c.refusal);
     }
 }
 
