@@ -2,7 +2,8 @@
 // transactions on a real app.db. The document is fetched once from the loopback stand-in before
 // timing starts; a second benchmark includes the loopback fetch for comparison.
 //
-// The reader alone on growing documents: the real one and ten times its size, and documents
+// The reader alone on growing documents: the real one and nine times its size (936 matches, the
+// most whole copies under the reader's limit of matches), and documents
 // nested 1,000 to 100,000 deep, each beside the stock JSON parser on the same text as the
 // yardstick. Time and peak heap (heap_peak_MiB) must grow no faster than the text.
 
@@ -153,9 +154,9 @@ void BM_StockParseDeepDocument(benchmark::State& state)
 }
 
 // Each beside its yardstick, nine repetitions, median with min and max.
-BENCHMARK(BM_ReadScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_ReadScheduleDocument)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
-BENCHMARK(BM_StockParseScheduleDocument)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond)->Repetitions(9)
+BENCHMARK(BM_StockParseScheduleDocument)->Arg(1)->Arg(9)->Unit(benchmark::kMillisecond)->Repetitions(9)
     ->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);
 BENCHMARK(BM_ReadDeepDocument)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)
     ->Repetitions(9)->ReportAggregatesOnly(true)->ComputeStatistics("min", smallest)->ComputeStatistics("max", largest);

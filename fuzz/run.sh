@@ -18,6 +18,11 @@ trap 'rm -rf "$work"' EXIT
 # follows nesting without a limit shows it.
 deep_arrays="$(python3 -c 'import sys; sys.stdout.write("[" * 100000 + "]" * 100000)')"
 deep_objects="$(python3 -c 'import sys; sys.stdout.write("{\"a\":" * 100000 + "1" + "}" * 100000)')"
+# Just over the readers' bounds: a list one element over 1,000, texts one character over 200 and
+# 1,000, and an answer one character over 65,536 in both protocols' shapes.
+wide_list="$(python3 -c 'import sys; sys.stdout.write("{\"matches\":[" + "{}," * 1000 + "{}]}")')"
+long_texts="$(python3 -c 'import sys; sys.stdout.write("{\"matches\":[{\"team1\":\"" + "x" * 201 + "\",\"status\":\"" + "x" * 1001 + "\"}]}")')"
+long_answer="$(python3 -c 'import sys; t = "球" * 65537; sys.stdout.write("{\"choices\":[{\"message\":{\"content\":\"" + t + "\"}}],\"content\":[{\"type\":\"text\",\"text\":\"" + t + "\"}]}")')"
 
 status=0
 for target in "${targets[@]}"; do
@@ -29,6 +34,9 @@ for target in "${targets[@]}"; do
   [ "$target" = ai_answer_reader ] && prefix=$'\x01'
   printf '%s%s' "$prefix" "$deep_arrays" >"$corpus/deep_arrays.json"
   printf '%s%s' "$prefix" "$deep_objects" >"$corpus/deep_objects.json"
+  printf '%s%s' "$prefix" "$wide_list" >"$corpus/wide_list.json"
+  printf '%s%s' "$prefix" "$long_texts" >"$corpus/long_texts.json"
+  printf '%s%s' "$prefix" "$long_answer" >"$corpus/long_answer.json"
   echo "== $target: ${seconds} s"
   # Findings are written to the work directory's artifacts folder and reported below.
   mkdir -p "$work/artifacts/$target"

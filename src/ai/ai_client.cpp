@@ -180,6 +180,8 @@ std::string answer_text(AiProtocol protocol, const nlohmann::json& answer)
     const std::string trimmed(trim_white_space(text->get_ref<const std::string&>()));
     if (trimmed.empty())
         throw empty_answer();
+    if (lenient_json::utf8_length(trimmed) > kAiMaxAnswerChars)
+        throw AppError::custom("AI 接口返回的回答超过 " + std::to_string(kAiMaxAnswerChars) + " 个字符，已拒绝");
     return trimmed;
 }
 
@@ -194,6 +196,7 @@ std::string send_ai_chat(const AiProfile& profile, std::string_view prompt, std:
         request.headers.push_back({name, value});
     request.body = chat.body;
     request.timeout = timeout;
+    request.max_body_bytes = kAiMaxBodyBytes;
 
     const HttpResponse response = http_send(request);
     if (!response.head_received())

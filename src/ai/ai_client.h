@@ -25,6 +25,11 @@ struct AppState;
 inline constexpr std::chrono::milliseconds kAiHttpTimeout{60000};
 inline constexpr std::size_t kAiErrorBodyChars = 300;
 inline constexpr std::size_t kAiReplyPreviewChars = 60;
+// An answer to a question of at most 1024 tokens is a few thousand characters. A longer one is
+// refused rather than cut: no service keeping to the token limit sends it, and a cut text would
+// pass for the whole answer. The body limit leaves room for the answer written in \u escapes.
+inline constexpr std::size_t kAiMaxAnswerChars = 64 * 1024;
+inline constexpr std::size_t kAiMaxBodyBytes = 2 * 1024 * 1024;
 inline constexpr std::uint32_t kAiTestMaxTokens = 64;
 inline constexpr const char* kAiTestPrompt = "回一句话证明你在听（中文，不超过 15 字）。";
 inline constexpr const char* kAiSystemPrompt =
@@ -62,7 +67,8 @@ AiChatRequest build_chat_request(const AiProfile& profile, std::string_view prom
 nlohmann::json read_ai_response(long status, std::string_view body, std::string_view content_type = {});
 
 // The answer's text, trimmed; fails with "AI 接口返回内容为空或格式异常" when it is missing, of
-// the wrong type or blank. Throws AppError.
+// the wrong type or blank, and with a text naming kAiMaxAnswerChars when it is longer. Throws
+// AppError.
 std::string answer_text(AiProtocol protocol, const nlohmann::json& answer);
 
 // Sends one question and returns the model's trimmed answer, never empty. Builds its own HTTP

@@ -13,6 +13,7 @@
 #include "commands/dispatcher.h"
 #include "base/data_dir.h"
 #include "base/logger.h"
+#include "base/memory.h"
 #include "app/setup.h"
 #include "app/fatal_error_window.h"
 #include "app/single_instance.h"
@@ -91,6 +92,7 @@ void set_default_window_icon()
 
 int run()
 {
+    map_large_buffers_apart();
     // The windows' WM_CLASS ("terrace", "Terrace") is what the installed desktop entry's
     // StartupWMClass names; fixed here so that it does not follow the name the file was run by.
     g_set_prgname("terrace");

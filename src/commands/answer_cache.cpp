@@ -14,6 +14,10 @@ std::optional<std::string> AnswerCache::find(const std::string& key, const DataV
 void AnswerCache::store(const std::string& key, const DataVersion& version, std::string text)
 {
     std::lock_guard lock(m_mutex);
+    if (text.size() > kMaxTextBytes) {
+        m_entries.erase(key);
+        return;
+    }
     if (m_entries.size() >= kCapacity && !m_entries.count(key))
         m_entries.clear();
     m_entries.insert_or_assign(key, Entry{version, std::move(text)});

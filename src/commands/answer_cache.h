@@ -20,6 +20,9 @@ public:
     // At most this many answers are kept (one per command and argument text); a full cache is
     // emptied, which only costs fresh reads.
     static constexpr std::size_t kCapacity = 64;
+    // A longer answer is not kept, so the cache never holds more than kCapacity times this. The
+    // longest real answer, the whole schedule, is some tens of kilobytes.
+    static constexpr std::size_t kMaxTextBytes = 1024 * 1024;
 
     // The kept text for `key` when it was read under `version`.
     std::optional<std::string> find(const std::string& key, const DataVersion& version);

@@ -162,7 +162,7 @@ std::string midnight_form(std::string_view date) { return std::string(date) + "T
 
 OpenfootballDoc parse_openfootball(std::string_view body)
 {
-    const json root = lenient_json::parse_strict(body);
+    const json root = lenient_json::parse_strict(body, {kScheduleMaxItems, kScheduleMaxTextChars});
     const Record record(root, {"name", "matches"}, 1, "$");
     OpenfootballDoc document;
     document.name = record.text(0);

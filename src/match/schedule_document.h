@@ -3,6 +3,7 @@
 // match records. Reading and mapping touch neither the network nor the database. Pure functions,
 // any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -40,8 +41,15 @@ struct OpenfootballDoc {
     std::vector<OfMatch> matches;
 };
 
-// Reads the document leniently (see net/lenient_json.h); a repeated key or a value of the
-// wrong type anywhere rejects it with AppError::json.
+// The sizes an openfootball document may have. The real one is about 50 KB: 104 matches, 48
+// teams, names of a few dozen characters. The limits leave a wide margin above it and keep a
+// hostile source from filling app.db with a million rows or a name of megabytes.
+inline constexpr std::size_t kScheduleMaxBodyBytes = 4 * 1024 * 1024;
+inline constexpr std::size_t kScheduleMaxItems = 1000;      // matches, and any other list or object
+inline constexpr std::size_t kScheduleMaxTextChars = 200;   // names, venue, group, round, date, time
+
+// Reads the document leniently (see net/lenient_json.h); a repeated key, a value of the wrong
+// type, or a list or text over the limits above anywhere rejects it with AppError::json.
 OpenfootballDoc parse_openfootball(std::string_view body);
 
 // The UTC kickoff text "%Y-%m-%dT%H:%M:%SZ" of a local date and a clock time with an optional

@@ -123,6 +123,7 @@ OpenfootballDoc fetch_schedule(const std::vector<std::string>& urls, std::chrono
         HttpRequest request;
         request.url = url;
         request.timeout = timeout;
+        request.max_body_bytes = kScheduleMaxBodyBytes;
         const HttpResponse response = http_send(request);
         if (!response.head_received()) {
             last_failure = url + " 请求失败: " + response.error;

@@ -67,6 +67,7 @@ std::size_t refresh_from_football_data(AppState& state, const std::optional<std:
     request.url = football_data_matches_url();
     request.headers.push_back({"X-Auth-Token", *token});
     request.timeout = timeout;
+    request.max_body_bytes = kFootballDataMaxBodyBytes;
     const HttpResponse response = http_send(request);
     if (!response.head_received())
         throw AppError::custom("拉取 football-data 失败: " + response.error);

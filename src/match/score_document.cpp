@@ -111,7 +111,7 @@ FdScoreLine stored_score_line(const FdScore& score)
 
 FdDoc parse_football_data(std::string_view body)
 {
-    const json root = lenient_json::parse_strict(body);
+    const json root = lenient_json::parse_strict(body, {kFootballDataMaxItems, kFootballDataMaxTextChars});
     const Record record(root, {"matches"}, 0, "$");
     FdDoc document;
     if (const json* matches = record.list(0)) {

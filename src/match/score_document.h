@@ -2,6 +2,7 @@
 // The football-data match list as the score refresh reads it, and the pairing of its matches
 // with stored matches. No network, no database. Pure functions, any thread.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,7 +48,15 @@ struct FdDoc {
     std::vector<FdMatch> matches;
 };
 
-// Reads the body leniently (see net/lenient_json.h); throws AppError::json.
+// The sizes a football-data match list may have. The real answer is about 200 KB for the 104
+// matches, with texts such as crest URLs of under a hundred characters; the limits leave a wide
+// margin, and refuse a hostile answer of a million matches at the first match too many.
+inline constexpr std::size_t kFootballDataMaxBodyBytes = 8 * 1024 * 1024;
+inline constexpr std::size_t kFootballDataMaxItems = 1000;     // matches, and any other list or object
+inline constexpr std::size_t kFootballDataMaxTextChars = 1000;
+
+// Reads the body leniently (see net/lenient_json.h); a list or text over the limits above is
+// refused like a malformed body. Throws AppError::json.
 // In positional form a score is [fullTime, duration, regularTime, extraTime, penalties], of which
 // only the first place is required.
 FdDoc parse_football_data(std::string_view body);

@@ -112,6 +112,9 @@ HttpResponse http_send(const HttpRequest& request)
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &write_body);
     curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);
+    // An answer that announces a longer body is refused before any of it arrives; one without a
+    // length is cut off by write_body at the first chunk over the limit.
+    curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.max_body_bytes));
     if (headers)
         curl_easy_setopt(handle, CURLOPT_HTTPHEADER, headers.get());
     if (request.method == "POST") {
@@ -135,7 +138,7 @@ HttpResponse http_send(const HttpRequest& request)
         response.body = std::move(sink.body);
         return response;
     }
-    if (sink.over_limit)
+    if (sink.over_limit || result == CURLE_FILESIZE_EXCEEDED)
         response.error = "响应体超过 " + std::to_string(request.max_body_bytes) + " 字节上限";
     else
         response.error = error_buffer[0] ? error_buffer : curl_easy_strerror(result);

@@ -23,7 +23,9 @@ struct HttpRequest {
     std::vector<HttpHeader> headers;
     std::string body;             // sent for every method but GET
     std::chrono::milliseconds timeout{20000};           // the whole exchange, body included
-    std::size_t max_body_bytes = 16 * 1024 * 1024;      // a longer body fails the exchange
+    // A longer body fails the exchange: refused by its announced length before it is received,
+    // else as soon as the received part is over. Counted after any content decoding.
+    std::size_t max_body_bytes = 16 * 1024 * 1024;
 };
 
 // The outcome of one exchange. `status` is 0 when no response head arrived (connection, TLS,

@@ -22,8 +22,8 @@ enum class Repeats { Refuse, List };
 // pointers: a container is changed only while it is the innermost open one, so the pointers stay
 // valid. Each open container remembers just the member name or index it sits under; the
 // location text is put together only when a message needs it, so the work stays linear in the
-// size of the text. Opening a container deeper than kMaxDepth stops the parse before the value
-// grows any further.
+// size of the text. Opening a container deeper than kMaxDepth, or going over the reader's bounds,
+// stops the parse before the value grows any further.
 template <class Json>
 class BoundedBuilder : public nlohmann::json_sax<Json> {
 public:
@@ -34,14 +34,23 @@ public:
     using typename Base::string_t;
     using typename Base::binary_t;
 
-    BoundedBuilder(Repeats repeats, std::vector<RepeatedKey>* repeated) : m_repeats(repeats), m_repeated(repeated) {}
+    BoundedBuilder(Repeats repeats, std::vector<RepeatedKey>* repeated, const Bounds& bounds)
+        : m_repeats(repeats), m_repeated(repeated), m_bounds(bounds)
+    {
+    }
 
     bool null() override { return add(nullptr); }
     bool boolean(bool value) override { return add(value); }
     bool number_integer(number_integer_t value) override { return add(value); }
     bool number_unsigned(number_unsigned_t value) override { return add(value); }
     bool number_float(number_float_t value, const string_t&) override { return add(value); }
-    bool string(string_t& value) override { return add(std::move(value)); }
+    bool string(string_t& value) override
+    {
+        if (utf8_length(value) > m_bounds.max_text_chars)
+            return refuse(Fault::TooLarge,
+                          "文本超过 " + std::to_string(m_bounds.max_text_chars) + " 个字符（位于 " + next_place() + "）");
+        return add(std::move(value));
+    }
     bool binary(binary_t& value) override { return add(Json::binary(std::move(value))); }
 
     bool start_object(std::size_t) override { return open(Json::object()); }
@@ -52,6 +61,11 @@ public:
     bool key(string_t& name) override
     {
         Open& top = m_open.back();
+        if (utf8_length(name) > m_bounds.max_text_chars)
+            return refuse(Fault::TooLarge,
+                          "键名超过 " + std::to_string(m_bounds.max_text_chars) + " 个字符（位于 " + location() + "）");
+        // A member given again replaces the earlier one and does not count twice, so members are
+        // counted here, where a new one is told from a repeat.
         Json* existing = nullptr;
         if constexpr (kOrdered) {
             // The ordered object is a plain vector: finding a key in it walks every member, which
@@ -61,6 +75,8 @@ public:
             members.emplace_back(name, nullptr);
             const auto [found, added] = top.positions->insert(members.size() - 1);
             if (added) {
+                if (members.size() > m_bounds.max_items)
+                    return refuse_too_many();
                 m_member = &members.back().second;
             } else {
                 members.pop_back();
@@ -71,15 +87,14 @@ public:
             existing = found == top.value->end() ? nullptr : &*found;
         }
         if (existing) {
-            if (m_repeats == Repeats::Refuse) {
-                m_fault = Fault::RepeatedKey;
-                m_error = "重复的键 \"" + name + "\"（位于 " + location() + "）";
-                return false;
-            }
+            if (m_repeats == Repeats::Refuse)
+                return refuse(Fault::RepeatedKey, "重复的键 \"" + name + "\"（位于 " + location() + "）");
             if (m_repeated)
                 m_repeated->push_back({segments(), name});
             m_member = existing;
         } else if constexpr (!kOrdered) {
+            if (top.value->size() >= m_bounds.max_items)
+                return refuse_too_many();
             m_member = &(*top.value)[name];
         }
         m_key = name;
@@ -164,19 +179,51 @@ private:
         return m_member;
     }
 
+    // The place the next value will take, e.g. $.matches[3] or $.matches[3].team1.
+    std::string next_place() const
+    {
+        if (m_open.empty())
+            return "$";
+        const Open& top = m_open.back();
+        if (top.value->is_array())
+            return location() + "[" + std::to_string(top.value->size()) + "]";
+        return location() + "." + m_key;
+    }
+
+    bool refuse(Fault fault, std::string text)
+    {
+        m_fault = fault;
+        m_error = std::move(text);
+        return false;
+    }
+
+    bool refuse_too_many()
+    {
+        const char* what = m_open.back().value->is_array() ? "数组元素超过 " : "对象成员超过 ";
+        return refuse(Fault::TooLarge, what + std::to_string(m_bounds.max_items) + " 个（位于 " + location() + "）");
+    }
+
+    // Whether the innermost open container may take one more value: an array counts its elements
+    // here, an object its members when their names arrive.
+    bool room_for_one_more() const
+    {
+        return m_open.empty() || !m_open.back().value->is_array() || m_open.back().value->size() < m_bounds.max_items;
+    }
+
     bool add(Json value)
     {
+        if (!room_for_one_more())
+            return refuse_too_many();
         place(std::move(value), nullptr);
         return true;
     }
 
     bool open(Json container)
     {
-        if (m_open.size() >= kMaxDepth) {
-            m_fault = Fault::TooDeep;
-            m_error = "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）";
-            return false;
-        }
+        if (!room_for_one_more())
+            return refuse_too_many();
+        if (m_open.size() >= kMaxDepth)
+            return refuse(Fault::TooDeep, "嵌套超过 " + std::to_string(kMaxDepth) + " 层（位于 " + location() + "）");
         Open opened{nullptr};
         opened.value = place(std::move(container), &opened);
         if constexpr (kOrdered) {
@@ -197,6 +244,7 @@ private:
 
     Repeats m_repeats;
     std::vector<RepeatedKey>* m_repeated;
+    Bounds m_bounds;
     Json m_root;
     std::vector<Open> m_open;
     string_t m_key;
@@ -206,9 +254,10 @@ private:
 };
 
 template <class Json>
-Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated, Fault* fault = nullptr)
+Json parse_with(std::string_view text, Repeats repeats, std::vector<RepeatedKey>* repeated, const Bounds& bounds = {},
+                Fault* fault = nullptr)
 {
-    BoundedBuilder<Json> builder(repeats, repeated);
+    BoundedBuilder<Json> builder(repeats, repeated, bounds);
     const bool ok = Json::sax_parse(text.begin(), text.end(), &builder, Json::input_format_t::json, true);
     if (!ok) {
         if (fault)
@@ -270,7 +319,10 @@ std::size_t utf8_sequence(std::string_view text, std::size_t i)
 
 } // namespace
 
-json parse_strict(std::string_view text, Fault* fault) { return parse_with<json>(text, Repeats::Refuse, nullptr, fault); }
+json parse_strict(std::string_view text, const Bounds& bounds, Fault* fault)
+{
+    return parse_with<json>(text, Repeats::Refuse, nullptr, bounds, fault);
+}
 
 json parse_bounded(std::string_view text, std::vector<RepeatedKey>* repeated)
 {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,14 +24,25 @@ namespace terrace::lenient_json {
 // (copying and printing a value recurse once per level).
 inline constexpr std::size_t kMaxDepth = 64;
 
+// The sizes a reader allows in one document, beyond the nesting limit. They are checked while the
+// text is parsed, so an oversized list is refused at its first element too many instead of being
+// built whole first. Each reader chooses its own from the real documents, with a wide margin.
+struct Bounds {
+    // Elements of any one array, and members of any one object.
+    std::size_t max_items = std::numeric_limits<std::size_t>::max();
+    // Characters (not bytes) of any one text value or member name.
+    std::size_t max_text_chars = std::numeric_limits<std::size_t>::max();
+};
+
 // What made a parse refuse a text: the JSON syntax itself, or one of the reader's own limits.
-enum class Fault { Syntax, RepeatedKey, TooDeep };
+enum class Fault { Syntax, RepeatedKey, TooDeep, TooLarge };
 
 // Parses one JSON value. Besides the usual syntax rules, a key given twice in the same object
-// rejects the document (the stock parser silently keeps the last one), and so does nesting
-// deeper than kMaxDepth; the value is never built past that depth. Throws AppError::json, having
-// set `*fault` (when given) to what was wrong.
-nlohmann::json parse_strict(std::string_view text, Fault* fault = nullptr);
+// rejects the document (the stock parser silently keeps the last one), and so do nesting deeper
+// than kMaxDepth and anything over `bounds`; the value is never built past the first excess.
+// Throws AppError::json, whose detail names the limit and the place, having set `*fault` (when
+// given) to what was wrong.
+nlohmann::json parse_strict(std::string_view text, const Bounds& bounds = {}, Fault* fault = nullptr);
 
 // A key given again in an object: the chain of member names and array indices from the root to
 // the object, and the key.
@@ -53,6 +65,9 @@ std::size_t depth_of(const nlohmann::ordered_json& value);
 // A whole number within the signed 64-bit range written without fraction or exponent; 1.0, 1e2,
 // "1" and 9223372036854775808 are not.
 std::optional<std::int64_t> as_int64(const nlohmann::json& value);
+
+// The number of characters of a UTF-8 text (bytes that do not continue a character).
+std::size_t utf8_length(std::string_view text);
 
 // Replaces every byte sequence that is not valid UTF-8 with U+FFFD, so that a reader's message
 // quoting a hostile body can travel in an event or an answer.

@@ -28,13 +28,18 @@ std::string required_text(const nlohmann::json& object, const char* key)
     return *text;
 }
 
+// A real manifest has a handful of members and one platform; release notes of a few pages are the
+// longest text in it.
+constexpr lenient_json::Bounds kManifestBounds{.max_items = 256, .max_text_chars = 64 * 1024};
+
 nlohmann::json parse_manifest(std::string_view body)
 {
     lenient_json::Fault fault = lenient_json::Fault::Syntax;
     try {
-        return lenient_json::parse_strict(body, &fault);
+        return lenient_json::parse_strict(body, kManifestBounds, &fault);
     } catch (const AppError& error) {
-        // A repeated key or a nesting too deep is named with its place; a syntax error is not
+        // A repeated key, a nesting too deep or a list or text too long is named with its place; a
+        // syntax error is not
         // worth the parser's English text.
         if (fault == lenient_json::Fault::Syntax)
             malformed("不是 JSON 文档");

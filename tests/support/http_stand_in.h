@@ -3,6 +3,7 @@
 // with a scripted status, body, delay or stall, or the server refuses connections; every request
 // is recorded (method, path, headers, body) so tests can check what the client sent.
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -24,6 +25,7 @@ struct ScriptedAnswer {
     std::string content_type = "application/json";
     std::chrono::milliseconds delay{0};        // before the head is sent
     std::chrono::milliseconds stall{0};        // after half the body, before the rest
+    bool chunked = false;                      // sent in 64 KiB chunks without a Content-Length
     std::map<std::string, std::string> headers;
 };
 
@@ -111,6 +113,18 @@ private:
         response.status = scripted.status;
         for (const auto& [name, value] : scripted.headers)
             response.set_header(name, value);
+        if (scripted.chunked) {
+            const auto body = std::make_shared<std::string>(std::move(scripted.body));
+            response.set_chunked_content_provider(
+                scripted.content_type.c_str(), [body](size_t offset, httplib::DataSink& sink) {
+                    if (offset >= body->size()) {
+                        sink.done();
+                        return true;
+                    }
+                    return sink.write(body->data() + offset, std::min<size_t>(64 * 1024, body->size() - offset));
+                });
+            return;
+        }
         if (!scripted.stall.count()) {
             response.set_content(scripted.body, scripted.content_type.c_str());
             return;

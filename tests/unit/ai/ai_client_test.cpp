@@ -7,6 +7,7 @@
 #include "base/endpoints.h"
 #include "http_stand_in.h"
 #include "ai/ai_client.h"
+#include "net/lenient_json.h"
 
 namespace terrace {
 namespace {
@@ -315,6 +316,46 @@ TEST(AiClientTest, TruncatesByCharactersNotBytes)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(truncate_chars(c.text, c.count), c.expected);
+    }
+}
+
+TEST(AiClientTest, OverlongAnswersAreRefusedWholeNotCut)
+{
+    const auto anthropic = [](const std::string& text) {
+        return R"({"content":[{"type":"text","text":")" + text + R"("}]})";
+    };
+    const auto openai = [](const std::string& text) {
+        return R"({"choices":[{"message":{"content":")" + text + R"("}}]})";
+    };
+    struct Case {
+        const char* name;
+        const char* provider;
+        std::string body;
+        std::string refusal;  // empty when the answer is given whole
+    };
+    const std::string over_chars = "AI 接口返回的回答超过 65536 个字符，已拒绝";
+    const std::string over_body = "读取 AI 响应失败: 响应体超过 2097152 字节上限";
+    const Case cases[] = {
+        {"the longest answer, in Chinese", "anthropic", anthropic(repeat("球", kAiMaxAnswerChars)), ""},
+        {"one character more", "anthropic", anthropic(repeat("球", kAiMaxAnswerChars + 1)), over_chars},
+        {"written in escapes", "openai_compatible", openai(repeat("\\u7403", kAiMaxAnswerChars + 1)), over_chars},
+        {"blanks around the longest answer", "openai_compatible", openai("  " + repeat("a", kAiMaxAnswerChars) + "\\n"), ""},
+        {"a body of 10 MB", "openai_compatible", openai(std::string(10 << 20, 'a')), over_body},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpStandIn stand_in;
+        stand_in.script("/v1/messages", scripted(200, c.body));
+        stand_in.script("/v1/chat/completions", scripted(200, c.body));
+        const auto ask = [&] { return send_ai_chat(profile(c.provider, stand_in.base_url()), "q", 8, std::chrono::seconds(10)); };
+        if (c.refusal.empty()) {
+            // Given whole and trimmed, nothing cut.
+            EXPECT_EQ(lenient_json::utf8_length(ask()), kAiMaxAnswerChars);
+        } else {
+            const auto error = error_of(ask);
+            EXPECT_STREQ(error.code(), "INTERNAL");
+            EXPECT_EQ(error.message(), c.refusal);
+        }
     }
 }
 

@@ -95,6 +95,47 @@ TEST(HttpClientTest, ClassifiesFailuresByWhetherTheHeadArrived)
     }
 }
 
+TEST(HttpClientTest, TheBodyLimitHoldsWhetherOrNotTheLengthIsAnnounced)
+{
+    HttpStandIn stand_in;
+    // The stand-in compresses JSON bodies (the client accepts every encoding it knows), so a JSON
+    // body's announced length is that of the compressed text; the limit is on the decoded body.
+    struct Case {
+        const char* name;
+        std::size_t size;
+        const char* content_type;
+        bool chunked;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"announced length at the limit", 300000, "application/octet-stream", false, false},
+        {"announced length one byte over", 300001, "application/octet-stream", false, true},
+        {"chunked body at the limit", 300000, "application/octet-stream", true, false},
+        {"chunked body one byte over", 300001, "application/octet-stream", true, true},
+        {"chunked body far over", 5000000, "application/octet-stream", true, true},
+        {"compressed body at the limit once decoded", 300000, "application/json", false, false},
+        {"compressed body far over once decoded", 5000000, "application/json", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::ScriptedAnswer answer = reply(200, std::string(c.size, 'x'));
+        answer.content_type = c.content_type;
+        answer.chunked = c.chunked;
+        stand_in.script("/body", answer);
+        HttpRequest request = get(stand_in.base_url() + "/body");
+        request.max_body_bytes = 300000;
+        const HttpResponse response = http_send(request);
+        EXPECT_EQ(response.status, 200);
+        if (c.refused) {
+            EXPECT_EQ(response.error, "响应体超过 300000 字节上限");
+            EXPECT_TRUE(response.body.empty());
+        } else {
+            EXPECT_TRUE(response.success()) << response.error;
+            EXPECT_EQ(response.body.size(), c.size);
+        }
+    }
+}
+
 TEST(HttpClientTest, DoesNotFollowRedirects)
 {
     HttpStandIn stand_in;

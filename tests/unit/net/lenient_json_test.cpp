@@ -1,6 +1,7 @@
 // The strict parse and the lenient record reading, through the two documents that use them.
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -138,6 +139,20 @@ std::string nest(std::size_t depth, const std::string& open, const std::string& 
     return text;
 }
 
+using Reader = std::function<void(const std::string&)>;
+
+// The detail of the JSON refusal `read` gives for `body`; nothing when it accepts the body.
+std::optional<std::string> json_refusal(const Reader& read, const std::string& body)
+{
+    try {
+        read(body);
+        return std::nullopt;
+    } catch (const AppError& error) {
+        EXPECT_EQ(error.kind(), ErrorKind::Json);
+        return error.detail();
+    }
+}
+
 // The real tournament document with its matches repeated until it is `times` as long.
 std::string repeated_document(std::size_t times)
 {
@@ -149,9 +164,11 @@ std::string repeated_document(std::size_t times)
     return grown.dump();
 }
 
-TEST(LenientJsonTest, DepthIsLimitedAndSizeIsNot)
+// Depth is limited for every reader; how wide and long a document may be is each reader's own
+// bound (BoundsAreCheckedWhileParsing), so the rows on size use the reader without bounds or stay
+// inside a reader's bounds.
+TEST(LenientJsonTest, DepthIsLimitedWhateverTheWidth)
 {
-    using Reader = std::function<void(const std::string&)>;
     const Reader openfootball = [](const std::string& text) { parse_openfootball(text); };
     const Reader football_data = [](const std::string& text) { parse_football_data(text); };
     const Reader ai_answer = [](const std::string& text) { read_ai_response(200, text); };
@@ -181,25 +198,70 @@ TEST(LenientJsonTest, DepthIsLimitedAndSizeIsNot)
         {"deep message", bounded, nest(65, "[", "]"), false, "嵌套超过 64 层"},
         {"deep store file", bounded_ordered, nest(100000, R"({"k":)", "}", "0"), false, "嵌套超过 64 层"},
         {"a wide array of a million elements", bounded, "[0" + nest(999999, ",0", "") + "]", true},
-        {"a long text", openfootball, R"({"name":")" + std::string(8 * 1024 * 1024, 'a') + R"(","matches":[]})", true},
-        {"the real document ten times over", openfootball, repeated_document(10), true},
+        {"a long text", bounded, R"({"name":")" + std::string(8 * 1024 * 1024, 'a') + R"(","matches":[]})", true},
+        {"the real document nine times over", openfootball, repeated_document(9), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.accepted) {
-            EXPECT_NO_THROW(c.read(c.body));
-            continue;
-        }
-        try {
-            c.read(c.body);
-            ADD_FAILURE() << "accepted";
-        } catch (const AppError& error) {
-            EXPECT_EQ(error.kind(), ErrorKind::Json);
-            EXPECT_NE(error.detail().find(c.in_message), std::string::npos) << error.detail().substr(0, 200);
-            EXPECT_NE(error.detail().find(depth_error), std::string::npos) << error.detail().substr(0, 200);
+        const auto detail = json_refusal(c.read, c.body);
+        EXPECT_EQ(!detail, c.accepted) << detail.value_or("").substr(0, 200);
+        if (detail) {
+            EXPECT_NE(detail->find(c.in_message), std::string::npos) << detail->substr(0, 200);
+            EXPECT_NE(detail->find(depth_error), std::string::npos) << detail->substr(0, 200);
             // The location names the innermost open container only: at most 64 steps.
-            EXPECT_LT(error.detail().size(), 1000u);
+            EXPECT_LT(detail->size(), 1000u);
         }
+    }
+}
+
+TEST(LenientJsonTest, BoundsAreCheckedWhileParsing)
+{
+    const Reader small = [](const std::string& text) { lenient_json::parse_strict(text, {3, 5}); };
+    const Reader openfootball = [](const std::string& text) { parse_openfootball(text); };
+    const Reader football_data = [](const std::string& text) { parse_football_data(text); };
+    const auto matches = [](std::size_t count, const std::string& match) {
+        std::string text = R"({"matches":[)";
+        for (std::size_t i = 0; i < count; ++i)
+            text += (i ? "," : "") + match;
+        return text + "]}";
+    };
+    const auto named = [](std::size_t chars) { return R"({"team1":")" + std::string(chars, 'a') + R"("})"; };
+    const auto tla = [](std::size_t chars) { return R"({"homeTeam":{"tla":")" + std::string(chars, 'A') + R"("}})"; };
+    struct BoundCase {
+        const char* name;
+        Reader read;
+        std::string body;
+        const char* refusal;  // empty when accepted
+    };
+    const BoundCase cases[] = {
+        {"array at the limit", small, R"({"a":[1,2,3]})", ""},
+        {"array over", small, R"({"a":[1,2,3,4]})", "数组元素超过 3 个（位于 $.a）"},
+        {"array of containers over", small, R"([[],{},[],{}])", "数组元素超过 3 个（位于 $）"},
+        {"each array counted apart", small, R"([[1,2,3],[1,2,3],[1,2,3]])", ""},
+        {"object at the limit", small, R"({"a":1,"b":2,"c":3})", ""},
+        {"object over", small, R"({"a":1,"b":2,"c":3,"d":{}})", "对象成员超过 3 个（位于 $）"},
+        {"text at the limit, counted in characters", small, R"(["看台看台看"])", ""},
+        {"text over in an array", small, R"({"a":[1,"看台看台看台"]})", "文本超过 5 个字符（位于 $.a[1]）"},
+        {"text over in an object", small, R"({"a":{"b":"abcdef"}})", "文本超过 5 个字符（位于 $.a.b）"},
+        {"text over at the root", small, R"("abcdef")", "文本超过 5 个字符（位于 $）"},
+        {"key over", small, R"({"a":{"abcdef":1}})", "键名超过 5 个字符（位于 $.a）"},
+        {"schedule with the most matches", openfootball, matches(kScheduleMaxItems, "{}"), ""},
+        {"schedule with one match too many", openfootball, matches(kScheduleMaxItems + 1, "{}"),
+         "数组元素超过 1000 个（位于 $.matches）"},
+        {"schedule with a million matches", openfootball, matches(1000000, "{}"), "数组元素超过 1000 个（位于 $.matches）"},
+        {"team name at the limit", openfootball, matches(1, named(kScheduleMaxTextChars)), ""},
+        {"team name over", openfootball, matches(1, named(kScheduleMaxTextChars + 1)),
+         "文本超过 200 个字符（位于 $.matches[0].team1）"},
+        {"football-data with the most matches", football_data, matches(kFootballDataMaxItems, "{}"), ""},
+        {"football-data with a million matches", football_data, matches(1000000, "{}"),
+         "数组元素超过 1000 个（位于 $.matches）"},
+        {"football-data text at the limit", football_data, matches(1, tla(kFootballDataMaxTextChars)), ""},
+        {"football-data text over", football_data, matches(1, tla(kFootballDataMaxTextChars + 1)),
+         "文本超过 1000 个字符（位于 $.matches[0].homeTeam.tla）"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(json_refusal(c.read, c.body).value_or(""), c.refusal);
     }
 }
 
