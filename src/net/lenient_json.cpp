@@ -364,6 +364,12 @@ std::optional<std::int64_t> as_int64(const json& value)
     return std::nullopt;
 }
 
+std::size_t utf8_length(std::string_view text)
+{
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
 std::string valid_utf8(std::string_view text)
 {
     std::string out;

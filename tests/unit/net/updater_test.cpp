@@ -263,6 +263,11 @@ TEST_F(UpdaterTest, ACheckThatCannotReadTheManifestFailsWithAClearText)
     // The root object is the first level, so 64 arrays inside it go one level too deep.
     const std::string too_deep = R"({"version":"0.2.0","extra":)" + std::string(64, '[') + std::string(64, ']') + "}";
     const std::string deep_enough = R"({"version":"0.1.0","extra":)" + std::string(63, '[') + std::string(63, ']') + "}";
+    const std::string long_notes = R"({"version":"0.2.0","notes":")" + std::string(64 * 1024 + 1, 'x') + R"("})";
+    std::string many_members = R"({"version":"0.2.0")";
+    for (int i = 0; i < 256; ++i)
+        many_members += ",\"k" + std::to_string(i) + "\":0";
+    many_members += "}";
     const Case cases[] = {
         {"not JSON", {.body = "<html>"}, "更新清单格式无效：不是 JSON 文档"},
         {"not UTF-8", {.body = "{\"version\":\"0.2.0\xff\"}"}, "更新清单格式无效：不是 JSON 文档"},
@@ -276,6 +281,8 @@ TEST_F(UpdaterTest, ACheckThatCannotReadTheManifestFailsWithAClearText)
          {.body = R"({"version":"0.2.0","platforms":{"linux-x86_64":{"url":"https://a/p","url":"https://b/p"}}})"},
          "更新清单格式无效：重复的键 \"url\"（位于 $.platforms.linux-x86_64）"},
         {"nesting too deep", {.body = too_deep}, "更新清单格式无效：嵌套超过 64 层（位于 $.extra"},
+        {"release notes too long", {.body = long_notes}, "更新清单格式无效：文本超过 65536 个字符（位于 $.notes）"},
+        {"too many members", {.body = many_members}, "更新清单格式无效：对象成员超过 256 个（位于 $）"},
         {"non-semver version", {.body = R"({"version":"v0.2"})"}, "更新清单中的版本“v0.2”不是有效的语义化版本号"},
         {"no platforms", {.body = R"({"version":"0.2.0"})"}, "更新清单格式无效：缺少“platforms”"},
         {"signature not base64",
