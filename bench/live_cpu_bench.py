@@ -13,7 +13,7 @@ settled, as a share of one core, in these states:
 - goals on the scores page         with --goals M: M minutes on "/scores" with the ticker open, the
                                    stand-in's live score going up by one every --goal-every seconds
                                    (the page asks for fresh scores every 30 s), with the tree's PSS
-                                   at the start and the end.
+                                   and private memory at the start and the end.
 
 Beside them, in the same run, the bare web-view window (bench/bare/bare_webview.cpp) showing its
 static screen, measured the same way; the states run interleaved with it, `--runs` times each.
@@ -229,7 +229,7 @@ def goals(binary, base_env, stand_in, options):
         app.navigate("/scores")
         app.session.invoke("toggle_ticker")
         time.sleep(options.settle)
-        pss_before = tree_memory_mib(app.root)[0]
+        memory_before = tree_memory_mib(app.root)[:2]
         before = tree_ticks(app.root)
         start = time.monotonic()
         scored = 1
@@ -243,7 +243,7 @@ def goals(binary, base_env, stand_in, options):
         elapsed = time.monotonic() - start
         used = sum(value - before.get(pid, 0) for pid, value in after.items())
         shown = app.session.value("get_overview")["live"]
-        return (100.0 * used / TICKS / elapsed, pss_before, tree_memory_mib(app.root)[0], scored - 1,
+        return (100.0 * used / TICKS / elapsed, memory_before, tree_memory_mib(app.root)[:2], scored - 1,
                 shown[0].get("homeScore") if shown else None)
     finally:
         app.stop()
@@ -252,6 +252,16 @@ def goals(binary, base_env, stand_in, options):
 
 def spread(values):
     return f"{statistics.median(values):5.2f} % ({min(values):.2f}-{max(values):.2f})"
+
+
+def table(figures, order, options):
+    bare = statistics.median(figures["bare window, static screen"])
+    print(f"\nCPU of the process tree as a share of one core over {options.seconds:.0f} s windows, "
+          f"{options.runs} runs, median (min-max); difference to the bare window's median\n")
+    for state in order:
+        values = figures[state]
+        diff = "" if state.startswith("bare") else f"   {statistics.median(values) - bare:+.2f} points"
+        print(f"{state:48} {spread(values):28}{diff}")
 
 
 def main():
@@ -274,6 +284,7 @@ def main():
     stand_in = standin.StandIn(standin.build_schedule_document(), LIVE_TEAMS)
     figures = {}
     order = []
+    goal_figures = []
     try:
         for run in range(options.runs):
             # Interleaved with the bare window, which goes first and last in turn.
@@ -292,22 +303,18 @@ def main():
                     figures[state].append(percent)
                     print(f"run {run + 1} {state}: {percent:.2f} % over {len(names)} processes "
                           f"({', '.join(sorted(set(names)))})", flush=True)
-        goal_figures = goals(binary, base_env, stand_in, options) if options.goals > 0 else None
+        goal_figures = [(label, goals(program, base_env, stand_in, options)) for program, label in
+                        ([(binary, "")] + ([(reference, " [reference]")] if reference else []))
+                        if options.goals > 0]
     finally:
         stand_in.stop()
 
-    bare = statistics.median(figures["bare window, static screen"])
-    print(f"\nCPU of the process tree as a share of one core over {options.seconds:.0f} s windows, "
-          f"{options.runs} runs, median (min-max); difference to the bare window's median\n")
-    for state in order:
-        values = figures[state]
-        diff = "" if state.startswith("bare") else f"   {statistics.median(values) - bare:+.2f} points"
-        print(f"{state:48} {spread(values):28}{diff}")
-    if goal_figures:
-        percent, pss_before, pss_after, goals_scored, shown = goal_figures
-        print(f"\n{options.goals:g} min on the scores page with the ticker open, {goals_scored} goals "
+    if figures:
+        table(figures, order, options)
+    for label, (percent, before, after, goals_scored, shown) in goal_figures:
+        print(f"\n{options.goals:g} min on the scores page with the ticker open{label}, {goals_scored} goals "
               f"(one every {options.goal_every:g} s; the core shows {shown} at the end): {percent:.2f} % "
-              f"of one core; PSS {pss_before:.0f} -> {pss_after:.0f} MiB")
+              f"of one core; PSS {before[0]:.0f} -> {after[0]:.0f} MiB, private {before[1]:.0f} -> {after[1]:.0f} MiB")
 
 
 if __name__ == "__main__":
