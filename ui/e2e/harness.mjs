@@ -57,8 +57,8 @@ export async function startSuite() {
    * `clock: 'paused'` stops the page clock at START before the page loads, so
    * that a busy machine cannot move time on while the page starts.
    */
-  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, label = 'main', settings, snapshot } = {}) {
-    const context = await browser.newContext({ viewport, timezoneId, colorScheme, locale: 'zh-CN' });
+  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, reducedMotion, label = 'main', settings, snapshot } = {}) {
+    const context = await browser.newContext({ viewport, timezoneId, colorScheme, reducedMotion, locale: 'zh-CN' });
     const page = await context.newPage();
     if (settings) {
       settings.loaded = { ...settings.saved };

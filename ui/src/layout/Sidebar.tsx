@@ -1,5 +1,6 @@
 import { ShieldCheck } from 'lucide-react';
 import { useLocation, useNavigate } from 'react-router';
+import { LiveDot } from '../match/LiveDot';
 import { NAV_SECTIONS, type NavItem } from './navItems';
 import { useLiveCount } from './useLiveCount';
 import { useThemeStore } from '../stores/themeStore';
@@ -29,7 +30,7 @@ function NavEntry({ item, active, collapsed, liveCount }: { item: NavItem; activ
       {!collapsed && <span className="flex-1 truncate">{item.label}</span>}
       {!collapsed && item.liveBadge && liveCount > 0 && (
         <span className="flex items-center gap-1 text-[10px] text-[var(--wc-red)]" data-testid="live-badge">
-          <span className="live-dot inline-block h-1.5 w-1.5 rounded-full bg-[var(--wc-red)]" />
+          <LiveDot />
           {liveCount}
         </span>
       )}

@@ -31,7 +31,7 @@ function Team({ code, name }: { code: string; name: string }) {
 function Countdown({ match }: { match: Match }) {
   const now = useNow(CLOCK_MS);
   return (
-    <div className="font-score text-[30px] font-bold tabular-nums text-[var(--wc-gold)]" data-testid="countdown">
+    <div className="ticking-text font-score h-[1.5em] w-full text-[30px] leading-[1.5] font-bold tabular-nums text-[var(--wc-gold)]" data-testid="countdown">
       {formatCountdown(Date.parse(match.utcKickoff) - now)}
     </div>
   );

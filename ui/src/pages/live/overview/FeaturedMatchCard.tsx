@@ -2,7 +2,7 @@ import { useState, type KeyboardEvent } from 'react';
 import { AlarmClock, ChevronRight, CircleDot, Sparkles } from 'lucide-react';
 import type { Match } from '../../../api/types';
 import { TeamFlag } from '../../../match/TeamFlag';
-import { LiveDot } from '../LiveDot';
+import { LiveDot } from '../../../match/LiveDot';
 
 const FLAG = { width: 64, height: 44 };
 

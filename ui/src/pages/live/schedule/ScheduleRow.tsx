@@ -3,7 +3,7 @@ import { isShownLive } from '../../../match/shownLive';
 import { stageLabel } from '../../../match/stages';
 import { TeamFlag } from '../../../match/TeamFlag';
 import { kickoffParts } from '../kickoff';
-import { LiveDot } from '../LiveDot';
+import { LiveDot } from '../../../match/LiveDot';
 
 const FLAG = { width: 24, height: 16 };
 

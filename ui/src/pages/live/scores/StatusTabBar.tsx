@@ -1,5 +1,5 @@
 import type { StatusKey, StatusTab } from './statusTabs';
-import { LiveDot } from '../LiveDot';
+import { LiveDot } from '../../../match/LiveDot';
 
 interface Props {
   tabs: StatusTab[];

@@ -1,0 +1,321 @@
+#!/usr/bin/env python3
+"""What keeping the application open costs in CPU (not a test; run by hand under Xvfb): the CPU time
+of the whole process tree (the program, its WebKit web and network processes and the launchers
+between them; utime + stime from /proc/<pid>/stat) over a window of `--seconds` after the page has
+settled, as a share of one core, in these states:
+
+- overview, no match live          the main window on "/overview", nothing being played;
+- overview, a match live           the same with one match live (the sidebar badge and the featured
+                                   match show the pulsing live marker);
+- scores page, a match live        "/scores" with the live tab's marker;
+- main hidden, ticker open, live   `toggle_ticker`, then the main window closed (hidden);
+- every other page, a match live   with --all-pages: each remaining route in turn;
+- goals on the scores page         with --goals M: M minutes on "/scores" with the ticker open, the
+                                   stand-in's live score going up by one every --goal-every seconds
+                                   (the page asks for fresh scores every 30 s), with the tree's PSS
+                                   and private memory at the start and the end.
+
+Beside them, in the same run, the bare web-view window (bench/bare/bare_webview.cpp) showing its
+static screen, measured the same way; the states run interleaved with it, `--runs` times each.
+Printed are medians with min-max, and each state's difference to the bare window.
+
+Every start gets a fresh HOME with the agreement accepted; every outside host is the loopback
+stand-in of tests/app/standin.py, whose schedule holds a match that kicked off an hour ago and
+whose football-data answer reports it in play (read with a throw-away token from the environment,
+so only the live starts see it). The states are reached through WebKitWebDriver
+(TERRACE_AUTOMATION=1); the driver is idle while a window is sampled.
+
+With --reference other/terrace (for example a build of an earlier commit) the states of that program
+run too, interleaved in the same runs, and are printed beside the measured program's.
+
+usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/live_cpu_bench.py build [--seconds 60]
+       [--settle 10] [--runs 3] [--all-pages] [--goals 10 --goal-every 120] [--binary other/terrace]
+       [--reference earlier/terrace]
+"""
+
+import argparse
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
+import standin  # noqa: E402
+from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
+from startup_bench import end_group, name_of, tree_memory_mib  # noqa: E402
+
+TICKS = os.sysconf("SC_CLK_TCK")
+LIVE_TEAMS = ("BRA", "MAR")
+OTHER_PAGES = ("/schedule", "/standings", "/bracket", "/analysis", "/predict", "/teams", "/settings", "/about")
+
+
+# ---------------------------------------------------------------------------------------------
+# CPU of a process tree
+
+
+def cpu_ticks(pid):
+    """utime + stime of one process in clock ticks; none once it has gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return int(fields[11]) + int(fields[12])
+    except (OSError, IndexError, ValueError):
+        return None
+
+
+def tree_ticks(root):
+    ticks = {}
+    for pid in [root] + descendants_of(root):
+        value = cpu_ticks(pid)
+        if value is not None:
+            ticks[pid] = value
+    return ticks
+
+
+def tree_cpu_percent(root, seconds):
+    """The tree's CPU over `seconds` as a percentage of one core, and its process names. A process
+    that appears during the window counts from zero."""
+    before = tree_ticks(root)
+    start = time.monotonic()
+    time.sleep(seconds)
+    after = tree_ticks(root)
+    elapsed = time.monotonic() - start
+    used = sum(value - before.get(pid, 0) for pid, value in after.items())
+    return 100.0 * used / TICKS / elapsed, sorted(name_of(pid) for pid in after)
+
+
+# ---------------------------------------------------------------------------------------------
+# The two programs
+
+
+def bare_sample(build, base_env, options):
+    """The bare window's static screen: started, left to settle, sampled, ended."""
+    home = AppHome("terrace-cpu-bare-")
+    env = home.env(base_env)
+    env.pop("TERRACE_AUTOMATION", None)
+    process = subprocess.Popen([os.path.join(build, "bench", "bare_webview")], env=env, start_new_session=True,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(options.settle)
+        return tree_cpu_percent(process.pid, options.seconds)
+    finally:
+        end_group(process)
+        shutil.rmtree(home.root, ignore_errors=True)
+
+
+class Terrace:
+    """One start of the application under WebKitWebDriver, on a fresh HOME and the stand-in."""
+
+    def __init__(self, binary, base_env, stand_in, live):
+        self.home = AppHome("terrace-cpu-")
+        self.home.accept_agreement()
+        extra = standin.endpoint_env(stand_in.url)
+        if live:
+            extra["FOOTBALL_DATA_TOKEN"] = "bench-token-not-a-secret"
+        env = self.home.env(base_env, **extra)
+        self.ledger = ProcessLedger()
+        self.driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, self.ledger)
+        try:
+            self.session = Session(self.driver, binary)
+            self.root = next(pid for pid in descendants_of(self.driver.process.pid) if name_of(pid) == "terrace")
+            if live:
+                self.wait_live()
+            self.navigate("/overview")
+        except BaseException:
+            self.stop()
+            raise
+
+    def wait_live(self):
+        """The start-up preload does not ask football-data; a reload does, and turns the match live."""
+        self.session.value("reload_schedule")
+        deadline = time.time() + 30
+        while not self.session.value("get_overview")["live"]:
+            if time.time() > deadline:
+                raise RuntimeError("the stand-in's match never turned live")
+            time.sleep(0.5)
+
+    def navigate(self, path):
+        """Through the sidebar entry, as a user would (the sidebar must be expanded)."""
+        moved = self.session.script("""
+            const path = arguments[0];
+            const labels = {'/overview': '今日概览', '/schedule': '赛程', '/scores': '比分', '/standings': '积分榜',
+              '/bracket': '淘汰赛', '/analysis': 'AI 分析', '/predict': '我的预测', '/teams': '球队',
+              '/settings': '设置', '/about': '关于'};
+            const entry = [...document.querySelectorAll('nav button')].find((b) => b.textContent.trim().startsWith(labels[path]));
+            if (!entry) return false;
+            entry.click();
+            return true;""", path)
+        if not moved:
+            raise RuntimeError(f"no sidebar entry for {path}")
+        if not self.session.wait_for("return location.pathname === arguments[0];", path, timeout=10):
+            raise RuntimeError(f"the page did not reach {path}")
+
+    def live_badge(self):
+        return self.session.script(
+            "const b = document.querySelector('[data-testid=\"live-badge\"]'); return b ? b.textContent.trim() : null;")
+
+    def sample(self, options):
+        time.sleep(options.settle)
+        return tree_cpu_percent(self.root, options.seconds)
+
+    def hide_main_with_ticker(self):
+        kind, value = self.session.invoke("toggle_ticker")
+        if kind != "resolved":
+            raise RuntimeError(f"toggle_ticker was rejected: {value!r}")
+        kind, value = self.session.invoke("shell:window.close")
+        if kind != "resolved":
+            raise RuntimeError(f"closing the main window was rejected: {value!r}")
+
+    def stop(self):
+        session = getattr(self, "session", None)
+        if session:
+            session.close()
+        self.driver.stop()
+        self.ledger.end_all()
+        shutil.rmtree(self.home.root, ignore_errors=True)
+
+
+def set_score(stand_in, home_score, away_score):
+    """What the stand-in's football-data answer reports for the live match from now on."""
+    body = json.loads(stand_in.football_data_body)
+    body["matches"][0]["score"]["fullTime"] = {"home": home_score, "away": away_score}
+    stand_in.football_data_body = json.dumps(body).encode()
+
+
+# ---------------------------------------------------------------------------------------------
+# Runs
+
+
+def live_states(binary, base_env, stand_in, options):
+    """The live states of one start, in order: (state, percent, process names)."""
+    app = Terrace(binary, base_env, stand_in, live=True)
+    try:
+        if app.live_badge() is None and not app.session.wait_for(
+                "return document.querySelector('[data-testid=\"live-badge\"]');", timeout=40):
+            raise RuntimeError("the sidebar never showed the live badge")
+        out = [("overview, a match live", *app.sample(options))]
+        app.navigate("/scores")
+        out.append(("scores page, a match live", *app.sample(options)))
+        if options.all_pages:
+            for path in OTHER_PAGES:
+                app.navigate(path)
+                out.append((f"{path}, a match live", *app.sample(options)))
+        app.hide_main_with_ticker()
+        out.append(("main hidden, ticker open, live", *app.sample(options)))
+        return out
+    finally:
+        app.stop()
+
+
+def quiet_overview(binary, base_env, stand_in, options):
+    app = Terrace(binary, base_env, stand_in, live=False)
+    try:
+        live = app.session.value("get_overview")["live"]
+        if live:
+            raise RuntimeError(f"a match is live without football-data: {live!r}")
+        return [("overview, no match live", *app.sample(options))]
+    finally:
+        app.stop()
+
+
+def goals(binary, base_env, stand_in, options):
+    """`--goals` minutes on the scores page with the ticker open and a goal every `--goal-every` s."""
+    app = Terrace(binary, base_env, stand_in, live=True)
+    try:
+        app.navigate("/scores")
+        app.session.invoke("toggle_ticker")
+        time.sleep(options.settle)
+        memory_before = tree_memory_mib(app.root)[:2]
+        before = tree_ticks(app.root)
+        start = time.monotonic()
+        scored = 1
+        end = start + options.goals * 60
+        while time.monotonic() < end:
+            time.sleep(min(options.goal_every, max(0.0, end - time.monotonic())))
+            if time.monotonic() < end:
+                scored += 1
+                set_score(stand_in, scored, 0)
+        after = tree_ticks(app.root)
+        elapsed = time.monotonic() - start
+        used = sum(value - before.get(pid, 0) for pid, value in after.items())
+        shown = app.session.value("get_overview")["live"]
+        return (100.0 * used / TICKS / elapsed, memory_before, tree_memory_mib(app.root)[:2], scored - 1,
+                shown[0].get("homeScore") if shown else None)
+    finally:
+        app.stop()
+        set_score(stand_in, 1, 0)
+
+
+def spread(values):
+    return f"{statistics.median(values):5.2f} % ({min(values):.2f}-{max(values):.2f})"
+
+
+def table(figures, order, options):
+    bare = statistics.median(figures["bare window, static screen"])
+    print(f"\nCPU of the process tree as a share of one core over {options.seconds:.0f} s windows, "
+          f"{options.runs} runs, median (min-max); difference to the bare window's median\n")
+    for state in order:
+        values = figures[state]
+        diff = "" if state.startswith("bare") else f"   {statistics.median(values) - bare:+.2f} points"
+        print(f"{state:48} {spread(values):28}{diff}")
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--seconds", type=float, default=60.0, help="length of each sampled window")
+    parser.add_argument("--settle", type=float, default=10.0, help="wait after reaching a state")
+    parser.add_argument("--runs", type=int, default=3)
+    parser.add_argument("--all-pages", action="store_true", help="also every other page with a match live")
+    parser.add_argument("--goals", type=float, default=0.0, help="minutes on the scores page with goals")
+    parser.add_argument("--goal-every", type=float, default=120.0, help="seconds between goals")
+    parser.add_argument("--binary", help="the application to measure (default: BUILD/terrace)")
+    parser.add_argument("--reference", help="another build of the application to measure beside it")
+    options = parser.parse_args()
+    build = os.path.abspath(options.build)
+    binary = os.path.abspath(options.binary) if options.binary else os.path.join(build, "terrace")
+    reference = os.path.abspath(options.reference) if options.reference else None
+    base_env = dict(os.environ)
+
+    stand_in = standin.StandIn(standin.build_schedule_document(), LIVE_TEAMS)
+    figures = {}
+    order = []
+    goal_figures = []
+    try:
+        for run in range(options.runs):
+            # Interleaved with the bare window, which goes first and last in turn.
+            programs = [(binary, "")] + ([(reference, " [reference]")] if reference else [])
+            steps = [(None, "", None)] + [(program, label, step) for program, label in programs
+                                          for step in (quiet_overview, live_states)]
+            if run % 2:
+                steps = steps[1:] + steps[:1]
+            for program, label, step in steps:
+                rows = ([("bare window, static screen", *bare_sample(build, base_env, options))] if step is None
+                        else [(state + label, *rest) for state, *rest in step(program, base_env, stand_in, options)])
+                for state, percent, names in rows:
+                    if state not in figures:
+                        order.append(state)
+                        figures[state] = []
+                    figures[state].append(percent)
+                    print(f"run {run + 1} {state}: {percent:.2f} % over {len(names)} processes "
+                          f"({', '.join(sorted(set(names)))})", flush=True)
+        goal_figures = [(label, goals(program, base_env, stand_in, options)) for program, label in
+                        ([(binary, "")] + ([(reference, " [reference]")] if reference else []))
+                        if options.goals > 0]
+    finally:
+        stand_in.stop()
+
+    if figures:
+        table(figures, order, options)
+    for label, (percent, before, after, goals_scored, shown) in goal_figures:
+        print(f"\n{options.goals:g} min on the scores page with the ticker open{label}, {goals_scored} goals "
+              f"(one every {options.goal_every:g} s; the core shows {shown} at the end): {percent:.2f} % "
+              f"of one core; PSS {before[0]:.0f} -> {after[0]:.0f} MiB, private {before[1]:.0f} -> {after[1]:.0f} MiB")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,103 @@
+/**
+ * The pulse of the live marker (class `live-dot`): opacity 1 → 0.35 → 1 once
+ * every 1.1 s, on an ease-in-out curve, drawn in PULSE_STEPS discrete steps by
+ * one page-wide timer that writes the opacity of every attached marker.
+ *
+ * Not a CSS animation: under software rendering WebKit ticks an infinite
+ * animation at the display's frame rate, re-resolving style and repainting
+ * every frame even when the animation is stepped, which kept a fifth of a
+ * core busy for as long as a match was on screen. Six writes a period repaint
+ * only the dots.
+ *
+ * The timer runs only while a marker is attached, the document is visible and
+ * the desktop does not ask for reduced motion; under reduced motion every
+ * marker stays fully opaque. Framework-free, so any window's page can use it.
+ */
+
+export const PULSE_PERIOD_MS = 1100;
+export const PULSE_STEPS = 6;
+export const PULSE_STEP_MS = Math.round(PULSE_PERIOD_MS / PULSE_STEPS);
+export const PULSE_MIN_OPACITY = 0.35;
+/**
+ * The top of the pulse, which shows as full opacity. A marker that went back
+ * to exactly 1 would leave and re-enter its own translucent layer each period,
+ * and WebKit repaints the whole enclosing layer for that (measured: four times
+ * the CPU of the pulse itself); below 1 only the dot is repainted.
+ */
+export const PULSE_TOP_OPACITY = 0.999;
+const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
+
+/**
+ * The opacity of step `step` of a period: a cosine from the top at step 0 down
+ * to PULSE_MIN_OPACITY halfway and back, slow at both ends like ease-in-out.
+ */
+export function pulseOpacity(step: number): number {
+  const index = ((step % PULSE_STEPS) + PULSE_STEPS) % PULSE_STEPS;
+  // Measured from the nearer end of the period, so the way down and the way back match exactly.
+  const phase = Math.min(index, PULSE_STEPS - index) / PULSE_STEPS;
+  const depth = (1 - Math.cos(2 * Math.PI * phase)) / 2;
+  return Math.min(PULSE_TOP_OPACITY, Math.round((1 - (1 - PULSE_MIN_OPACITY) * depth) * 1000) / 1000);
+}
+
+const markers = new Set<HTMLElement>();
+let step = 0;
+let timer: ReturnType<typeof setInterval> | undefined;
+let motion: MediaQueryList | undefined;
+
+const reducedMotion = () => motion?.matches === true;
+
+function paint(opacity: number) {
+  const value = String(opacity);
+  for (const marker of markers) marker.style.opacity = value;
+}
+
+function advance() {
+  step = (step + 1) % PULSE_STEPS;
+  paint(pulseOpacity(step));
+}
+
+/** Starts or stops the timer to match the markers, the document's visibility and the motion setting. */
+function sync() {
+  const wanted = markers.size > 0 && !document.hidden && !reducedMotion();
+  if (wanted && timer === undefined) {
+    timer = setInterval(advance, PULSE_STEP_MS);
+  } else if (!wanted && timer !== undefined) {
+    clearInterval(timer);
+    timer = undefined;
+  }
+  if (reducedMotion()) {
+    step = 0;
+    paint(1);
+  }
+}
+
+function listen() {
+  motion = typeof window.matchMedia === 'function' ? window.matchMedia(REDUCED_MOTION) : undefined;
+  motion?.addEventListener('change', sync);
+  document.addEventListener('visibilitychange', sync);
+}
+
+function unlisten() {
+  motion?.removeEventListener('change', sync);
+  motion = undefined;
+  document.removeEventListener('visibilitychange', sync);
+}
+
+/**
+ * Makes `marker` pulse with every other marker, in step with them, and returns
+ * the function that lets it go (a React 19 ref callback can return it as is).
+ */
+export function attachLivePulse(marker: HTMLElement): () => void {
+  if (markers.size === 0) listen();
+  markers.add(marker);
+  marker.style.opacity = String(reducedMotion() ? 1 : pulseOpacity(step));
+  sync();
+  return () => {
+    if (!markers.delete(marker)) return;
+    if (markers.size === 0) {
+      unlisten();
+      step = 0;
+    }
+    sync();
+  };
+}
