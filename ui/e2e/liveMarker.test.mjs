@@ -7,8 +7,9 @@ let suite;
 before(async () => (suite = await startSuite()));
 after(() => suite.stop());
 
-const STEP_MS = 183;
-const PERIOD_STEPS = 6;
+const PERIOD_MS = 1100;
+const PERIOD_STEPS = 4;
+const SAMPLE_MS = 25;
 
 /** The computed opacity of every live marker on the page, to three places. */
 const markerOpacities = (page) =>
@@ -32,14 +33,24 @@ async function settled(condition, timeoutMs = 10_000) {
   }
 }
 
-async function stepThroughPeriod(page) {
-  const seen = [await markerOpacities(page)];
-  for (let i = 0; i < PERIOD_STEPS; i++) {
-    await page.clock.runFor(STEP_MS);
-    seen.push(await markerOpacities(page));
+/** The markers' opacities and the per-second texts every SAMPLE_MS of page time for `ms`. */
+async function watch(page, ms) {
+  const sample = () =>
+    page.evaluate(() => ({
+      markers: [...document.querySelectorAll('.live-dot')].map((d) => Number(getComputedStyle(d).opacity).toFixed(3)),
+      clock: document.querySelector('[data-testid="beijing-clock"]').textContent,
+      countdown: document.querySelector('[data-testid="countdown"]')?.textContent,
+    }));
+  const seen = [await sample()];
+  for (let t = 0; t < ms; t += SAMPLE_MS) {
+    await page.clock.runFor(SAMPLE_MS);
+    seen.push(await sample());
   }
   return seen;
 }
+
+/** The values a series went through, each run of repeats taken once. */
+const changes = (values) => values.filter((v, i) => i === 0 || v !== values[i - 1]);
 
 /** The scores page with a match live: the sidebar badge's marker and the live tab's. */
 async function openLiveScores({ pause = true, ...options } = {}) {
@@ -58,32 +69,50 @@ const ROUTES = [
 ];
 
 describe('live marker', () => {
-  it('pulses every marker together in a few steps per period, with no endless animation, and stops under reduced motion', async () => {
+  it('pulses every marker together in a few steps per period, and stops under reduced motion', async () => {
     const { page, context, errors } = await openLiveScores();
-    const period = await stepThroughPeriod(page);
-    assert.equal(period[0].length, 2);
-    for (const row of period) assert.equal(new Set(row).size, 1, `markers out of step: ${row}`);
-    // One period seen from wherever the pulse stood: the cycle, rotated, and back to its start.
-    const cycle = ['0.999', '0.838', '0.513', '0.350', '0.513', '0.838'];
-    const values = period.map((row) => row[0]);
-    const rotations = cycle.map((_, at) => [...cycle.slice(at), ...cycle.slice(0, at), cycle[at]]);
-    assert.ok(rotations.some((r) => r.join() === values.join()), `not one period of the pulse: ${values}`);
+    const seen = await watch(page, PERIOD_MS * 10);
+    assert.equal(seen[0].markers.length, 2);
+    for (const { markers } of seen) assert.equal(new Set(markers).size, 1, `markers out of step: ${markers}`);
+    // Ten periods seen from wherever the pulse stood: the cycle over and over, four steps each.
+    const cycle = ['0.999', '0.675', '0.350', '0.675'];
+    const values = changes(seen.map((s) => s.markers[0]));
+    const start = cycle.indexOf(values[0]);
+    assert.ok(start >= 0, `not a step of the pulse: ${values[0]}`);
+    assert.deepEqual(values, values.map((_, i) => cycle[(start + i) % PERIOD_STEPS]));
+    assert.ok(Math.abs(values.length - 1 - PERIOD_STEPS * 10) <= 1, `${values.length - 1} steps in ten periods`);
     assert.deepEqual(await endlessAnimations(page), []);
 
     // The desktop asks for less motion while the page is open.
     await page.emulateMedia({ reducedMotion: 'reduce' });
     await settled(async () => (await markerOpacities(page)).every((o) => o === '1.000'));
-    const still = await stepThroughPeriod(page);
-    assert.deepEqual(new Set(still.flat()), new Set(['1.000']));
+    const still = await watch(page, PERIOD_MS * 2);
+    assert.deepEqual(new Set(still.flatMap((s) => s.markers)), new Set(['1.000']));
+    assert.notEqual(still.at(-1).clock, still[0].clock, 'the clock stopped with the pulse');
     assert.deepEqual(errors, []);
     await context.close();
   });
 
   it('stays fully opaque when the page starts with reduced motion', async () => {
     const { page, context } = await openLiveScores({ reducedMotion: 'reduce' });
-    const still = await stepThroughPeriod(page);
-    assert.deepEqual(new Set(still.flat()), new Set(['1.000']));
+    const still = await watch(page, PERIOD_MS * 2);
+    assert.deepEqual(new Set(still.flatMap((s) => s.markers)), new Set(['1.000']));
     assert.deepEqual(await endlessAnimations(page), []);
+    await context.close();
+  });
+
+  it('turns the clock and the countdown half a second apart, never in one drawing pass', async () => {
+    const { page, context } = await openLiveScores();
+    await page.locator('nav button', { hasText: '今日概览' }).first().click();
+    await page.getByTestId('countdown').waitFor();
+    const seen = await watch(page, 4000);
+    const turns = (key) => seen.flatMap((s, i) => (i > 0 && s[key] !== seen[i - 1][key] ? [i] : []));
+    const clock = turns('clock');
+    const countdown = turns('countdown');
+    assert.ok(clock.length >= 3 && countdown.length >= 3, `clock turned at ${clock}, countdown at ${countdown}`);
+    for (const i of clock) assert.ok(!countdown.includes(i), `both turned at sample ${i}`);
+    // Each countdown turn comes half a second (20 samples) after a clock turn.
+    for (const i of countdown) assert.ok(clock.includes(i - 500 / SAMPLE_MS), `countdown turned at ${i}, clock at ${clock}`);
     await context.close();
   });
 

@@ -18,7 +18,8 @@ describe('overview page', () => {
     const loaded = await page.evaluate(() => Date.now());
     const kickoff = Date.parse(NEXT.utcKickoff);
     await page.clock.pauseAt(new Date(Math.ceil(loaded / 1000) * 1000 + 1000));
-    await page.clock.runFor(kickoff - 90_000 - (await page.evaluate(() => Date.now())));
+    // The countdown turns half a second after the second (its own drawing pass, apart from the clock's).
+    await page.clock.runFor(kickoff - 90_000 - (await page.evaluate(() => Date.now())) + 500);
     await countdown.filter({ hasText: '00 : 01 : 30' }).waitFor();
     assert.match(await text(page.getByTestId('featured-match')), /LIVE · 进行中/);
     assert.match(await text(page.getByTestId('group-snapshot')), /J 组形势/);

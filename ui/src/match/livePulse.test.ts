@@ -47,7 +47,7 @@ function recordSteps(container: HTMLElement, steps: number) {
 const markers = (count: number) => createElement('div', null, ...Array.from({ length: count }, (_, i) => createElement(LiveDot, { key: i })));
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
 });
 
 afterEach(() => {
@@ -58,7 +58,7 @@ afterEach(() => {
 describe('pulse timing', () => {
   it('goes from full opacity down to the minimum halfway and back, in a few steps over the period', () => {
     const period = Array.from({ length: PULSE_STEPS + 1 }, (_, s) => pulseOpacity(s));
-    expect(period).toEqual([0.999, 0.838, 0.513, 0.35, 0.513, 0.838, 0.999]);
+    expect(period).toEqual([0.999, 0.675, 0.35, 0.675, 0.999]);
     // The top shows as full opacity on an 8-bit screen.
     expect(Math.round(PULSE_TOP_OPACITY * 255)).toBe(255);
     expect(Math.min(...period)).toBe(PULSE_MIN_OPACITY);
@@ -74,7 +74,7 @@ describe('pulse timing', () => {
     expect(vi.getTimerCount()).toBe(1);
     const seen = recordSteps(container, PULSE_STEPS);
     expect(seen.map((row) => new Set(row).size)).toEqual(Array(PULSE_STEPS + 1).fill(1));
-    expect(seen.map((row) => Number(row[0]))).toEqual([0.999, 0.838, 0.513, 0.35, 0.513, 0.838, 0.999]);
+    expect(seen.map((row) => Number(row[0]))).toEqual([0.999, 0.675, 0.35, 0.675, 0.999]);
     unmount();
   });
 
@@ -132,7 +132,7 @@ describe('reduced motion', () => {
   it('follows the desktop setting as it changes, and drops its listener with the last marker', () => {
     const setting = motionSetting(false);
     const { container, unmount } = render(markers(1));
-    vi.advanceTimersByTime(PULSE_STEP_MS * 3);
+    vi.advanceTimersByTime(PULSE_STEP_MS * 2);
     expect(opacities(container)).toEqual([String(PULSE_MIN_OPACITY)]);
     setting.set(true);
     expect(opacities(container)).toEqual(['1']);
@@ -140,7 +140,7 @@ describe('reduced motion', () => {
     setting.set(false);
     expect(vi.getTimerCount()).toBe(1);
     vi.advanceTimersByTime(PULSE_STEP_MS);
-    expect(opacities(container)).toEqual(['0.838']);
+    expect(opacities(container)).toEqual(['0.675']);
     unmount();
     expect(setting.listeners.size).toBe(0);
   });

@@ -6,8 +6,10 @@
  * Not a CSS animation: under software rendering WebKit ticks an infinite
  * animation at the display's frame rate, re-resolving style and repainting
  * every frame even when the animation is stepped, which kept a fifth of a
- * core busy for as long as a match was on screen. Six writes a period repaint
- * only the dots.
+ * core busy for as long as a match was on screen. Each step is a drawing pass
+ * of its own, a few milliseconds of CPU however small the dots, so the steps
+ * are few: four a period (the top, halfway, the minimum, halfway), the fewest
+ * that reach both ends of the pulse with a step between them.
  *
  * The timer runs only while a marker is attached, the document is visible and
  * the desktop does not ask for reduced motion; under reduced motion every
@@ -15,7 +17,7 @@
  */
 
 export const PULSE_PERIOD_MS = 1100;
-export const PULSE_STEPS = 6;
+export const PULSE_STEPS = 4;
 export const PULSE_STEP_MS = Math.round(PULSE_PERIOD_MS / PULSE_STEPS);
 export const PULSE_MIN_OPACITY = 0.35;
 /**

@@ -1,15 +1,16 @@
+import { useCallback } from 'react';
 import { AlarmClock, PictureInPicture2 } from 'lucide-react';
 import { tickerApi } from '../../../api/commands';
 import { errorMessage } from '../../../api/errors';
 import type { Match } from '../../../api/types';
 import { formatCountdown } from '../../../match/countdown';
 import { TeamFlag } from '../../../match/TeamFlag';
-import { useNow } from '../../../match/useNow';
+import { COUNTDOWN_PHASE_MS } from '../../../match/pageTicks';
+import { TickingText } from '../../../match/TickingText';
 import { Button } from '../../../widgets/Button';
 import { toast } from '../../../widgets/toast';
 
 const FLAG = { width: 48, height: 32 };
-const CLOCK_MS = 1000;
 
 async function toggleTicker() {
   try {
@@ -29,11 +30,15 @@ function Team({ code, name }: { code: string; name: string }) {
 }
 
 function Countdown({ match }: { match: Match }) {
-  const now = useNow(CLOCK_MS);
+  const kickoff = Date.parse(match.utcKickoff);
+  const textAt = useCallback((second: number) => formatCountdown(kickoff - second), [kickoff]);
   return (
-    <div className="ticking-text font-score h-[1.5em] w-full text-[30px] leading-[1.5] font-bold tabular-nums text-[var(--wc-gold)]" data-testid="countdown">
-      {formatCountdown(Date.parse(match.utcKickoff) - now)}
-    </div>
+    <TickingText
+      textAt={textAt}
+      phaseMs={COUNTDOWN_PHASE_MS}
+      className="font-score h-[1.5em] w-full text-[30px] leading-[1.5] font-bold tabular-nums text-[var(--wc-gold)]"
+      testId="countdown"
+    />
   );
 }
 

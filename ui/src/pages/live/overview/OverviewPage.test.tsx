@@ -63,7 +63,8 @@ describe('OverviewPage', () => {
     expect(within(featured).getByTestId('featured-score').textContent).toBe('1 - 0');
     expect(screen.getByTestId('countdown').textContent).toBe('00 : 01 : 30');
     expect(screen.getByText('距开赛（北京时间 2026-06-12 04:01）')).toBeTruthy();
-    await act(() => vi.advanceTimersByTimeAsync(89_000));
+    // The countdown turns half a second after each second.
+    await act(() => vi.advanceTimersByTimeAsync(89_500));
     expect(screen.getByTestId('countdown').textContent).toBe('00 : 00 : 01');
     await act(() => vi.advanceTimersByTimeAsync(1000));
     expect(screen.getByTestId('countdown').textContent).toBe('即将开始');

@@ -1,0 +1,95 @@
+/**
+ * The once-a-second texts of the page (the header clock, countdowns): every
+ * listener of one phase is called in one timer callback when the wall-clock
+ * second turns (plus its phase), while the document is visible.
+ *
+ * Why phases: under software rendering WebKit repaints, in one drawing pass,
+ * the bounding box of everything that changed since the last pass. The header
+ * clock and a countdown further down change each second; changed in the same
+ * pass they repaint the whole stretch of page between them (measured: three
+ * times the CPU of two separate passes). So the clock turns on the second and
+ * countdowns half a second later, each in a small pass of its own.
+ *
+ * Framework-free; TickingText is the React side.
+ */
+
+const SECOND_MS = 1000;
+
+/** The header clock turns exactly on the second. */
+export const CLOCK_PHASE_MS = 0;
+/** Countdowns turn half a second after the clock, in a drawing pass of their own. */
+export const COUNTDOWN_PHASE_MS = 500;
+
+interface Phase {
+  listeners: Set<() => void>;
+  timer?: ReturnType<typeof setTimeout>;
+}
+
+const phases = new Map<number, Phase>();
+let listening = false;
+
+/** The wall-clock second the texts of `phase` show now (a Date.now() value on a whole second). */
+export function currentSecond(phaseMs = CLOCK_PHASE_MS): number {
+  return Math.floor((Date.now() - phaseMs) / SECOND_MS) * SECOND_MS;
+}
+
+function schedule(phaseMs: number, phase: Phase) {
+  if (phase.timer !== undefined) clearTimeout(phase.timer);
+  phase.timer = undefined;
+  if (phase.listeners.size === 0 || document.hidden) return;
+  const at = currentSecond(phaseMs) + SECOND_MS + phaseMs;
+  phase.timer = setTimeout(() => fire(phaseMs, phase, at), Math.max(0, at - Date.now()));
+}
+
+function fire(phaseMs: number, phase: Phase, at: number) {
+  phase.timer = undefined;
+  // A timer may wake a little before its time; the second must really have turned,
+  // or a clock would show the second it is about to leave for another second.
+  if (Date.now() >= at) announce(phase);
+  schedule(phaseMs, phase);
+}
+
+function announce(phase: Phase) {
+  for (const listener of [...phase.listeners]) listener();
+}
+
+function onVisibility() {
+  for (const [phaseMs, phase] of phases) {
+    // Shown again: the texts catch up at once rather than at their next second.
+    if (!document.hidden) announce(phase);
+    schedule(phaseMs, phase);
+  }
+}
+
+function syncVisibilityListener() {
+  const wanted = phases.size > 0;
+  if (wanted && !listening) document.addEventListener('visibilitychange', onVisibility);
+  if (!wanted && listening) document.removeEventListener('visibilitychange', onVisibility);
+  listening = wanted;
+}
+
+/**
+ * Calls `listener` whenever the wall-clock second turns, `phaseMs` after it,
+ * while the document is visible, and once when it is shown again; returns the
+ * function that stops it.
+ */
+export function onEverySecond(listener: () => void, phaseMs = CLOCK_PHASE_MS): () => void {
+  let phase = phases.get(phaseMs);
+  if (!phase) {
+    phase = { listeners: new Set() };
+    phases.set(phaseMs, phase);
+  }
+  const first = phase.listeners.size === 0;
+  phase.listeners.add(listener);
+  syncVisibilityListener();
+  if (first) schedule(phaseMs, phase);
+  return () => {
+    const current = phases.get(phaseMs);
+    if (!current?.listeners.delete(listener)) return;
+    if (current.listeners.size === 0) {
+      schedule(phaseMs, current);
+      phases.delete(phaseMs);
+    }
+    syncVisibilityListener();
+  };
+}
