@@ -76,6 +76,10 @@ def tree_ticks(root):
     return ticks
 
 
+class ProgramEnded(RuntimeError):
+    pass
+
+
 def tree_cpu_percent(root, seconds):
     """The tree's CPU over `seconds` as a percentage of one core, and its process names. A process
     that appears during the window counts from zero."""
@@ -84,6 +88,9 @@ def tree_cpu_percent(root, seconds):
     time.sleep(seconds)
     after = tree_ticks(root)
     elapsed = time.monotonic() - start
+    if root not in after:
+        # Its processes' time is gone with them: no figure rather than a figure that is too low.
+        raise ProgramEnded(f"process {root} ended during the window")
     used = sum(value - before.get(pid, 0) for pid, value in after.items())
     return 100.0 * used / TICKS / elapsed, sorted(name_of(pid) for pid in after)
 
@@ -205,7 +212,10 @@ def live_states(binary, base_env, stand_in, options):
                 app.navigate(path)
                 out.append((f"{path}, a match live", *app.sample(options)))
         app.hide_main_with_ticker()
-        out.append(("main hidden, ticker open, live", *app.sample(options)))
+        try:
+            out.append(("main hidden, ticker open, live", *app.sample(options)))
+        except ProgramEnded as ended:
+            print(f"main hidden, ticker open, live: not measured, {ended}", flush=True)
         return out
     finally:
         app.stop()
