@@ -77,9 +77,9 @@ describe('live marker', () => {
     // Ten periods seen from wherever the pulse stood: the cycle over and over, four steps each.
     const cycle = ['0.999', '0.675', '0.350', '0.675'];
     const values = changes(seen.map((s) => s.markers[0]));
-    const start = cycle.indexOf(values[0]);
-    assert.ok(start >= 0, `not a step of the pulse: ${values[0]}`);
-    assert.deepEqual(values, values.map((_, i) => cycle[(start + i) % PERIOD_STEPS]));
+    // 0.675 comes on the way down and on the way up: the rhythm is known from the first two values.
+    const fits = (start) => values.every((v, i) => v === cycle[(start + i) % PERIOD_STEPS]);
+    assert.ok(cycle.some((_, start) => fits(start)), `not the pulse's cycle: ${values}`);
     assert.ok(Math.abs(values.length - 1 - PERIOD_STEPS * 10) <= 1, `${values.length - 1} steps in ten periods`);
     assert.deepEqual(await endlessAnimations(page), []);
 
