@@ -47,7 +47,7 @@ function recordSteps(container: HTMLElement, steps: number) {
 const markers = (count: number) => createElement('div', null, ...Array.from({ length: count }, (_, i) => createElement(LiveDot, { key: i })));
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
 });
 
 afterEach(() => {
