@@ -3,7 +3,7 @@ import { act, renderHook } from '@testing-library/react';
 
 vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
-const { usePolling, parseEvents } = await import('./usePolling');
+const { usePolling, usePollingStatus, parseEvents } = await import('./usePolling');
 const { useTeams } = await import('./useTeams');
 
 /** Lets pending promise callbacks run under fake timers. */
@@ -28,10 +28,16 @@ describe('parseEvents', () => {
   });
 });
 
+/** usePolling with its status read beside it, as the page's refresh indicator reads it. */
+function usePolled(fetcher: () => Promise<unknown>, interval: number, events?: string) {
+  const polling = usePolling(fetcher, interval, events);
+  return { ...polling, ...usePollingStatus(polling) };
+}
+
 describe('usePolling', () => {
   it('runs at once, then every interval, and records when each run ended', async () => {
     const fetcher = vi.fn(async () => {});
-    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    const { result } = renderHook(() => usePolled(fetcher, 30_000));
     expect(result.current.refreshing).toBe(true);
     await flush();
     expect(fetcher).toHaveBeenCalledTimes(1);
@@ -43,7 +49,7 @@ describe('usePolling', () => {
 
   it('records a failed run too, and hands the failure only to refreshNow callers', async () => {
     const fetcher = vi.fn(async () => Promise.reject('offline'));
-    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    const { result } = renderHook(() => usePolled(fetcher, 30_000));
     await flush();
     expect(result.current.lastRefreshedAt).toBeGreaterThan(0);
     await act(() => expect(result.current.refreshNow()).rejects.toBe('offline'));
@@ -87,11 +93,38 @@ describe('usePolling', () => {
   it('clears refreshing when the first of two overlapping runs ends', async () => {
     const gates: (() => void)[] = [];
     const fetcher = () => new Promise<void>((resolve) => gates.push(resolve));
-    const { result } = renderHook(() => usePolling(fetcher, 30_000));
+    const { result } = renderHook(() => usePolled(fetcher, 30_000));
     act(() => void result.current.refreshNow());
     expect(gates).toHaveLength(2);
     await act(async () => gates[0]());
     expect(result.current.refreshing).toBe(false);
+  });
+
+  it('re-renders only what reads the status, and that only when the status changes', async () => {
+    let pageRenders = 0;
+    const fetcher = vi.fn(async () => {});
+    const { result } = renderHook(() => {
+      pageRenders += 1;
+      return usePolling(fetcher, 30_000);
+    });
+    const seen: { refreshing: boolean; lastRefreshedAt: number }[] = [];
+    const stop = result.current.status.subscribe(() => seen.push(result.current.status.get()));
+    await flush();
+    await act(() => vi.advanceTimersByTimeAsync(60_000));
+    expect(fetcher).toHaveBeenCalledTimes(3);
+    expect(pageRenders).toBe(1);
+    const start = Date.parse('2026-06-12T10:00:00Z');
+    // The first run started before anyone listened; each of the two timed runs starts and ends.
+    expect(seen).toEqual([
+      { refreshing: false, lastRefreshedAt: start },
+      { refreshing: true, lastRefreshedAt: start },
+      { refreshing: false, lastRefreshedAt: start + 30_000 },
+      { refreshing: true, lastRefreshedAt: start + 30_000 },
+      { refreshing: false, lastRefreshedAt: start + 60_000 },
+    ]);
+    stop();
+    await act(() => vi.advanceTimersByTimeAsync(30_000));
+    expect(seen).toHaveLength(5);
   });
 });
 

@@ -1,7 +1,24 @@
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from 'react';
 import { listen, type Unlisten } from '../bridge/native';
 
 export type PollingEvents = string | string[] | undefined;
+
+/** What a page's refresh indicator shows: when the last run ended (0: none yet) and whether one is under way. */
+export interface PollingStatus {
+  lastRefreshedAt: number;
+  refreshing: boolean;
+}
+
+/** The status of one page's runs, kept outside the page so that a run re-renders only what reads it. */
+export interface PollingStatusSource {
+  get(): PollingStatus;
+  subscribe(listener: () => void): () => void;
+}
+
+export interface Polling {
+  refreshNow: () => Promise<void>;
+  status: PollingStatusSource;
+}
 
 /** Event names from a name, a list, or a comma-separated text; blanks dropped. */
 export function parseEvents(events: PollingEvents): string[] {
@@ -9,25 +26,46 @@ export function parseEvents(events: PollingEvents): string[] {
   return list.map((e) => e.trim()).filter(Boolean);
 }
 
+function statusSource(): PollingStatusSource & { set(next: Partial<PollingStatus>): void } {
+  let current: PollingStatus = { lastRefreshedAt: 0, refreshing: false };
+  const listeners = new Set<() => void>();
+  return {
+    get: () => current,
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+    set(next) {
+      const merged = { ...current, ...next };
+      if (merged.lastRefreshedAt === current.lastRefreshedAt && merged.refreshing === current.refreshing) return;
+      current = merged;
+      listeners.forEach((listener) => listener());
+    },
+  };
+}
+
 /**
  * Runs the fetcher at mount, every interval, on each named event and on demand.
  * Runs are not serialised; the latest render's fetcher is the one called.
+ *
+ * The caller is not re-rendered by a run's start and end: only what reads the
+ * status (`usePollingStatus`, the page's refresh indicator) is. A page that
+ * re-rendered whole twice every 30 s, cards and all, to change one button's
+ * text was most of what a page cost while left open.
  */
-export function usePolling(fetcher: () => Promise<unknown>, interval: number, events?: PollingEvents) {
-  const [lastRefreshedAt, setLastRefreshedAt] = useState(0);
-  const [refreshing, setRefreshing] = useState(false);
+export function usePolling(fetcher: () => Promise<unknown>, interval: number, events?: PollingEvents): Polling {
+  const [status] = useState(statusSource);
   const fetcherRef = useRef(fetcher);
   fetcherRef.current = fetcher;
 
   const refreshNow = useCallback(async () => {
-    setRefreshing(true);
+    status.set({ refreshing: true });
     try {
       await fetcherRef.current();
     } finally {
-      setRefreshing(false);
-      setLastRefreshedAt(Date.now());
+      status.set({ refreshing: false, lastRefreshedAt: Date.now() });
     }
-  }, []);
+  }, [status]);
 
   useEffect(() => {
     const run = () => void refreshNow().catch(() => {});
@@ -52,5 +90,10 @@ export function usePolling(fetcher: () => Promise<unknown>, interval: number, ev
     };
   }, [eventKey, refreshNow]);
 
-  return { lastRefreshedAt, refreshing, refreshNow };
+  return { refreshNow, status };
+}
+
+/** The status of `polling`'s runs; re-renders its caller when it changes. */
+export function usePollingStatus(polling: Polling): PollingStatus {
+  return useSyncExternalStore(polling.status.subscribe, polling.status.get);
 }

@@ -1,15 +1,8 @@
-import { RefreshIndicator } from '../../match/RefreshIndicator';
-import type { usePolling } from '../../match/usePolling';
+import { PollingRefresh } from '../../match/PollingRefresh';
+import type { Polling } from '../../match/usePolling';
 import { PAGE_POLL_HINT } from './polling';
 
 /** The refresh indicator of a polled match page. */
-export function PageRefresh({ polling }: { polling: ReturnType<typeof usePolling> }) {
-  return (
-    <RefreshIndicator
-      lastRefreshedAt={polling.lastRefreshedAt}
-      refreshing={polling.refreshing}
-      onRefresh={() => void polling.refreshNow().catch(() => {})}
-      hint={PAGE_POLL_HINT}
-    />
-  );
+export function PageRefresh({ polling }: { polling: Polling }) {
+  return <PollingRefresh polling={polling} hint={PAGE_POLL_HINT} />;
 }

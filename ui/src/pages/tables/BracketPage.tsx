@@ -2,7 +2,8 @@ import { useCallback, useState } from 'react';
 import { Network, Trophy } from 'lucide-react';
 import { bracketApi } from '../../api/commands';
 import type { BracketRound } from '../../api/types';
-import { RefreshIndicator } from '../../match/RefreshIndicator';
+import { PollingRefresh } from '../../match/PollingRefresh';
+import { keepIfSame } from '../../match/sameData';
 import { usePolling } from '../../match/usePolling';
 import { useTeams } from '../../match/useTeams';
 import { useSpoilerStore } from '../../stores/spoilerStore';
@@ -20,14 +21,15 @@ export function BracketPage() {
 
   const fetchBracket = useCallback(async () => {
     try {
-      setRounds(await bracketApi.getBracket());
+      const fresh = await bracketApi.getBracket();
+      setRounds((shown) => keepIfSame(shown, fresh));
     } catch {
       // Keep the bracket shown; the next run tries again.
     } finally {
       setLoading(false);
     }
   }, []);
-  const { lastRefreshedAt, refreshing, refreshNow } = usePolling(fetchBracket, TABLE_POLL_MS, 'schedule-ready');
+  const polling = usePolling(fetchBracket, TABLE_POLL_MS, 'schedule-ready');
 
   return (
     <div className="flex h-full flex-col gap-5">
@@ -35,11 +37,9 @@ export function BracketPage() {
         <Network size={18} className="text-[var(--wc-gold)]" />
         <span className="font-score text-[16px] font-semibold text-[var(--text-primary)]">淘汰赛对阵图</span>
         <span className="text-[12px] text-[var(--text-muted)]">· 小组赛结束后自动填入晋级球队</span>
-        <RefreshIndicator
+        <PollingRefresh
           className="ml-auto"
-          lastRefreshedAt={lastRefreshedAt}
-          refreshing={refreshing}
-          onRefresh={() => void refreshNow()}
+          polling={polling}
           hint={TABLE_POLL_HINT}
         />
       </div>

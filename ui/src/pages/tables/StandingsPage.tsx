@@ -1,7 +1,8 @@
 import { useCallback, useState } from 'react';
 import { standingsApi } from '../../api/commands';
 import type { GroupStanding } from '../../api/types';
-import { RefreshIndicator } from '../../match/RefreshIndicator';
+import { PollingRefresh } from '../../match/PollingRefresh';
+import { keepIfSame } from '../../match/sameData';
 import { usePolling } from '../../match/usePolling';
 import { useTeams } from '../../match/useTeams';
 import { GroupJumpBar } from './GroupJumpBar';
@@ -18,22 +19,21 @@ export function StandingsPage() {
 
   const fetchStandings = useCallback(async () => {
     try {
-      setGroups(await standingsApi.getStandings());
+      const fresh = await standingsApi.getStandings();
+      setGroups((shown) => keepIfSame(shown, fresh));
     } catch {
       // Keep the tables shown; the next run tries again.
     } finally {
       setLoading(false);
     }
   }, []);
-  const { lastRefreshedAt, refreshing, refreshNow } = usePolling(fetchStandings, TABLE_POLL_MS, 'schedule-ready');
+  const polling = usePolling(fetchStandings, TABLE_POLL_MS, 'schedule-ready');
 
   return (
     <div className="flex flex-col gap-5">
       <GroupJumpBar groups={groups.map((g) => g.group)}>
-        <RefreshIndicator
-          lastRefreshedAt={lastRefreshedAt}
-          refreshing={refreshing}
-          onRefresh={() => void refreshNow()}
+        <PollingRefresh
+          polling={polling}
           hint={TABLE_POLL_HINT}
         />
       </GroupJumpBar>

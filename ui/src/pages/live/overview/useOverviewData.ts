@@ -3,6 +3,7 @@ import { scheduleApi, scoreApi, standingsApi } from '../../../api/commands';
 import { earlyOr } from '../../../api/earlyReads';
 import { onScheduleReady } from '../../../api/scheduleOutcome';
 import type { GroupStanding, Match, Overview } from '../../../api/types';
+import { keepIfSame } from '../../../match/sameData';
 import { usePolling } from '../../../match/usePolling';
 import { PAGE_POLL_MS } from '../polling';
 
@@ -29,7 +30,7 @@ export function useOverviewData() {
         earlyOr('get_schedule', () => scheduleApi.getSchedule()),
         earlyOr('get_standings', () => standingsApi.getStandings()).catch((): GroupStanding[] => []),
       ]);
-      setData({ overview, matches, standings });
+      setData((shown) => keepIfSame(shown, { overview, matches, standings }));
     } catch {
       // Keep what is shown.
     } finally {

@@ -1,6 +1,7 @@
 import { useMemo, useState } from 'react';
 import { scheduleApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
+import { keepIfSame } from '../../../match/sameData';
 import { usePolling } from '../../../match/usePolling';
 import { useTeams } from '../../../match/useTeams';
 import { useSpoilerStore } from '../../../stores/spoilerStore';
@@ -25,7 +26,8 @@ export function SchedulePage() {
   const polling = usePolling(
     async () => {
       try {
-        setMatches(await scheduleApi.getSchedule());
+        const fresh = await scheduleApi.getSchedule();
+        setMatches((shown) => keepIfSame(shown, fresh));
       } catch {
         // Keep the list shown.
       } finally {

@@ -2,6 +2,7 @@ import { useState } from 'react';
 import { scheduleApi, scoreApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
+import { keepIfSame } from '../../../match/sameData';
 import { LIVE_CLOCK_MS } from '../../../match/shownLive';
 import { useNow } from '../../../match/useNow';
 import { usePolling } from '../../../match/usePolling';
@@ -30,7 +31,8 @@ export function ScoresPage() {
         // The core only reaches out while a match is on; whatever it answers,
         // the stored schedule is what this page shows.
         await scoreApi.refreshScores().catch(() => {});
-        setMatches(await scheduleApi.getSchedule());
+        const fresh = await scheduleApi.getSchedule();
+        setMatches((shown) => keepIfSame(shown, fresh));
       } catch {
         // Keep the list shown.
       } finally {
