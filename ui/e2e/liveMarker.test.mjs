@@ -8,7 +8,7 @@ before(async () => (suite = await startSuite()));
 after(() => suite.stop());
 
 const PERIOD_MS = 1100;
-const PERIOD_STEPS = 4;
+const PERIOD_STEPS = 3;
 const SAMPLE_MS = 25;
 
 /** The computed opacity of every live marker on the page, to three places. */
@@ -74,10 +74,9 @@ describe('live marker', () => {
     const seen = await watch(page, PERIOD_MS * 10);
     assert.equal(seen[0].markers.length, 2);
     for (const { markers } of seen) assert.equal(new Set(markers).size, 1, `markers out of step: ${markers}`);
-    // Ten periods seen from wherever the pulse stood: the cycle over and over, four steps each.
-    const cycle = ['0.999', '0.675', '0.350', '0.675'];
+    // Ten periods seen from wherever the pulse stood: the cycle over and over, three steps each.
+    const cycle = ['0.999', '0.675', '0.350'];
     const values = changes(seen.map((s) => s.markers[0]));
-    // 0.675 comes on the way down and on the way up: the rhythm is known from the first two values.
     const fits = (start) => values.every((v, i) => v === cycle[(start + i) % PERIOD_STEPS]);
     assert.ok(cycle.some((_, start) => fits(start)), `not the pulse's cycle: ${values}`);
     assert.ok(Math.abs(values.length - 1 - PERIOD_STEPS * 10) <= 1, `${values.length - 1} steps in ten periods`);

@@ -56,13 +56,14 @@ afterEach(() => {
 });
 
 describe('pulse timing', () => {
-  it('goes from full opacity down to the minimum halfway and back, in a few steps over the period', () => {
+  it('fades from full opacity through halfway to the minimum and starts again, in a few steps over the period', () => {
     const period = Array.from({ length: PULSE_STEPS + 1 }, (_, s) => pulseOpacity(s));
-    expect(period).toEqual([0.999, 0.675, 0.35, 0.675, 0.999]);
+    expect(period).toEqual([0.999, 0.675, 0.35, 0.999]);
+    expect([-1, -3, 7].map(pulseOpacity)).toEqual([0.35, 0.999, 0.675]);
     // The top shows as full opacity on an 8-bit screen.
     expect(Math.round(PULSE_TOP_OPACITY * 255)).toBe(255);
     expect(Math.min(...period)).toBe(PULSE_MIN_OPACITY);
-    expect(pulseOpacity(PULSE_STEPS / 2)).toBe(PULSE_MIN_OPACITY);
+    expect(pulseOpacity(PULSE_STEPS - 1)).toBe(PULSE_MIN_OPACITY);
     // Stepping, not frame-rate animation: a handful of changes a period, and the period kept.
     expect(PULSE_STEPS).toBeLessThanOrEqual(10);
     expect(Math.abs(PULSE_STEPS * PULSE_STEP_MS - PULSE_PERIOD_MS)).toBeLessThan(PULSE_STEPS);
@@ -74,7 +75,7 @@ describe('pulse timing', () => {
     expect(vi.getTimerCount()).toBe(1);
     const seen = recordSteps(container, PULSE_STEPS);
     expect(seen.map((row) => new Set(row).size)).toEqual(Array(PULSE_STEPS + 1).fill(1));
-    expect(seen.map((row) => Number(row[0]))).toEqual([0.999, 0.675, 0.35, 0.675, 0.999]);
+    expect(seen.map((row) => Number(row[0]))).toEqual([0.999, 0.675, 0.35, 0.999]);
     unmount();
   });
 

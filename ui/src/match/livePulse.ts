@@ -1,15 +1,17 @@
 /**
  * The pulse of the live marker (class `live-dot`): opacity 1 → 0.35 → 1 once
- * every 1.1 s, on an ease-in-out curve, drawn in PULSE_STEPS discrete steps by
- * one page-wide timer that writes the opacity of every attached marker.
+ * every 1.1 s, drawn in PULSE_STEPS discrete steps by one page-wide timer that
+ * writes the opacity of every attached marker.
  *
  * Not a CSS animation: under software rendering WebKit ticks an infinite
  * animation at the display's frame rate, re-resolving style and repainting
  * every frame even when the animation is stepped, which kept a fifth of a
  * core busy for as long as a match was on screen. Each step is a drawing pass
- * of its own, a few milliseconds of CPU however small the dots, so the steps
- * are few: four a period (the top, halfway, the minimum, halfway), the fewest
- * that reach both ends of the pulse with a step between them.
+ * of its own, about 3 ms of CPU across the processes however small the dots,
+ * and with a match live the pulse is most of what an open window costs, so
+ * the steps are as few as still read as a pulse: three a period, fading from
+ * the top through halfway to the minimum on the ease-in-out curve, then back
+ * to the top.
  *
  * The timer runs only while a marker is attached, the document is visible and
  * the desktop does not ask for reduced motion; under reduced motion every
@@ -17,7 +19,7 @@
  */
 
 export const PULSE_PERIOD_MS = 1100;
-export const PULSE_STEPS = 4;
+export const PULSE_STEPS = 3;
 export const PULSE_STEP_MS = Math.round(PULSE_PERIOD_MS / PULSE_STEPS);
 export const PULSE_MIN_OPACITY = 0.35;
 /**
@@ -30,13 +32,13 @@ export const PULSE_TOP_OPACITY = 0.999;
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
 
 /**
- * The opacity of step `step` of a period: a cosine from the top at step 0 down
- * to PULSE_MIN_OPACITY halfway and back, slow at both ends like ease-in-out.
+ * The opacity of step `step` of a period: from the top at step 0 down an
+ * ease-in-out (cosine) curve to PULSE_MIN_OPACITY at the last step, evenly
+ * spaced in time along the way down; the next period starts at the top again.
  */
 export function pulseOpacity(step: number): number {
   const index = ((step % PULSE_STEPS) + PULSE_STEPS) % PULSE_STEPS;
-  // Measured from the nearer end of the period, so the way down and the way back match exactly.
-  const phase = Math.min(index, PULSE_STEPS - index) / PULSE_STEPS;
+  const phase = index / (PULSE_STEPS - 1) / 2;
   const depth = (1 - Math.cos(2 * Math.PI * phase)) / 2;
   return Math.min(PULSE_TOP_OPACITY, Math.round((1 - (1 - PULSE_MIN_OPACITY) * depth) * 1000) / 1000);
 }
