@@ -3,7 +3,7 @@ import { act, renderHook } from '@testing-library/react';
 
 vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
-const { usePolling, usePollingStatus, parseEvents } = await import('./usePolling');
+const { usePolling, usePollingStatus, parseEvents, QUIET_RUN_MS } = await import('./usePolling');
 const { useTeams } = await import('./useTeams');
 
 /** Lets pending promise callbacks run under fake timers. */
@@ -114,17 +114,47 @@ describe('usePolling', () => {
     expect(fetcher).toHaveBeenCalledTimes(3);
     expect(pageRenders).toBe(1);
     const start = Date.parse('2026-06-12T10:00:00Z');
-    // The first run started before anyone listened; each of the two timed runs starts and ends.
+    // The first run started before anyone listened; the two timed runs were quick, so only their ends show.
     expect(seen).toEqual([
       { refreshing: false, lastRefreshedAt: start },
-      { refreshing: true, lastRefreshedAt: start },
       { refreshing: false, lastRefreshedAt: start + 30_000 },
-      { refreshing: true, lastRefreshedAt: start + 30_000 },
       { refreshing: false, lastRefreshedAt: start + 60_000 },
     ]);
     stop();
     await act(() => vi.advanceTimersByTimeAsync(30_000));
-    expect(seen).toHaveLength(5);
+    expect(seen).toHaveLength(3);
+  });
+
+  it.each([
+    ['a timed run', 'timer'],
+    ['a run on an event', 'event'],
+  ])('shows %s as refreshing only once it has taken QUIET_RUN_MS', async (_label, how) => {
+    const gates: (() => void)[] = [];
+    const fetcher = vi.fn(() => new Promise<void>((resolve) => gates.push(resolve)));
+    const { result } = renderHook(() => usePolled(fetcher, 30_000, 'schedule-ready'));
+    await flush();
+    await act(async () => gates.shift()!());
+    if (how === 'timer') await act(() => vi.advanceTimersByTimeAsync(30_000));
+    else act(() => native.emit('schedule-ready'));
+    expect(fetcher).toHaveBeenCalledTimes(2);
+    await act(() => vi.advanceTimersByTimeAsync(QUIET_RUN_MS - 1));
+    expect(result.current.refreshing).toBe(false);
+    await act(() => vi.advanceTimersByTimeAsync(1));
+    expect(result.current.refreshing).toBe(true);
+    await act(async () => gates.shift()!());
+    expect(result.current).toMatchObject({ refreshing: false, lastRefreshedAt: Date.now() });
+  });
+
+  it('shows a run the user asks for as refreshing at once', async () => {
+    const gates: (() => void)[] = [];
+    const fetcher = () => new Promise<void>((resolve) => gates.push(resolve));
+    const { result } = renderHook(() => usePolled(fetcher, 30_000));
+    await act(async () => gates.shift()!());
+    expect(result.current.refreshing).toBe(false);
+    act(() => void result.current.refreshNow());
+    expect(result.current.refreshing).toBe(true);
+    await act(async () => gates.shift()!());
+    expect(result.current.refreshing).toBe(false);
   });
 });
 

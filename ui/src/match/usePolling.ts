@@ -20,6 +20,16 @@ export interface Polling {
   status: PollingStatusSource;
 }
 
+/**
+ * A run started by the timer or an event that ends within this long never
+ * shows as refreshing. Such a run usually takes a few tens of milliseconds:
+ * showing it would flash the indicator's text and start its spinning icon for
+ * a frame or two every 30 s, unreadable and, measured with a match live, some
+ * 130 ms of drawing each time. The first run and a run asked for by the user
+ * show at once.
+ */
+export const QUIET_RUN_MS = 300;
+
 /** Event names from a name, a list, or a comma-separated text; blanks dropped. */
 export function parseEvents(events: PollingEvents): string[] {
   const list = Array.isArray(events) ? events : (events ?? '').split(',');
@@ -58,28 +68,34 @@ export function usePolling(fetcher: () => Promise<unknown>, interval: number, ev
   const fetcherRef = useRef(fetcher);
   fetcherRef.current = fetcher;
 
-  const refreshNow = useCallback(async () => {
-    status.set({ refreshing: true });
-    try {
-      await fetcherRef.current();
-    } finally {
-      status.set({ refreshing: false, lastRefreshedAt: Date.now() });
-    }
-  }, [status]);
+  const run = useCallback(
+    async (quiet: boolean) => {
+      let reveal: ReturnType<typeof setTimeout> | undefined;
+      if (quiet) reveal = setTimeout(() => status.set({ refreshing: true }), QUIET_RUN_MS);
+      else status.set({ refreshing: true });
+      try {
+        await fetcherRef.current();
+      } finally {
+        clearTimeout(reveal);
+        status.set({ refreshing: false, lastRefreshedAt: Date.now() });
+      }
+    },
+    [status],
+  );
+  const refreshNow = useCallback(() => run(false), [run]);
 
   useEffect(() => {
-    const run = () => void refreshNow().catch(() => {});
-    run();
-    const timer = setInterval(run, interval);
+    void refreshNow().catch(() => {});
+    const timer = setInterval(() => void run(true).catch(() => {}), interval);
     return () => clearInterval(timer);
-  }, [interval, refreshNow]);
+  }, [interval, refreshNow, run]);
 
   const eventKey = parseEvents(events).join(',');
   useEffect(() => {
     let mounted = true;
     const stops: Unlisten[] = [];
     for (const name of eventKey ? eventKey.split(',') : []) {
-      listen(name, () => void refreshNow().catch(() => {})).then(
+      listen(name, () => void run(true).catch(() => {})).then(
         (stop) => (mounted ? stops.push(stop) : stop()),
         () => {},
       );
@@ -88,7 +104,7 @@ export function usePolling(fetcher: () => Promise<unknown>, interval: number, ev
       mounted = false;
       stops.forEach((stop) => stop());
     };
-  }, [eventKey, refreshNow]);
+  }, [eventKey, run]);
 
   return { refreshNow, status };
 }
