@@ -3,12 +3,13 @@
  * listener of one phase is called in one timer callback when the wall-clock
  * second turns (plus its phase), while the document is visible.
  *
- * Why phases: under software rendering WebKit repaints, in one drawing pass,
- * the bounding box of everything that changed since the last pass. The header
- * clock and a countdown further down change each second; changed in the same
- * pass they repaint the whole stretch of page between them (measured: three
- * times the CPU of two separate passes). So the clock turns on the second and
- * countdowns half a second later, each in a small pass of its own.
+ * Why phases: the header clock and a countdown further down both change each
+ * second, and changed in the same callback they cost far more than apart
+ * (measured with a match live on the overview: 4.3 % of a core against 2.6 %
+ * for the whole page; two small distant changes elsewhere do not show this, so
+ * it is a matter of these two boxes, not of distance alone). So the clock
+ * turns on the second and countdowns half a second later, each in a drawing
+ * pass of its own.
  *
  * Framework-free; TickingText is the React side.
  */
