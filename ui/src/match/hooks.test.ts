@@ -5,6 +5,9 @@ vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
 const { usePolling, usePollingStatus, parseEvents, QUIET_RUN_MS } = await import('./usePolling');
 const { useTeams } = await import('./useTeams');
+const { useLiveNow } = await import('./useNow');
+const { makeMatch } = await import('../test/fixtures');
+const { LIVE_CLOCK_MS, LONGEST_MATCH_MS, isShownLive } = await import('./shownLive');
 
 /** Lets pending promise callbacks run under fake timers. */
 const flush = () => act(async () => {});
@@ -205,5 +208,49 @@ describe('useTeams', () => {
     await flush();
     expect(native.listenerCount('schedule-ready')).toBe(0);
     expect(errors).not.toHaveBeenCalled();
+  });
+});
+
+describe('useLiveNow', () => {
+  const NOW = Date.parse('2026-06-12T10:00:00Z');
+  /** Kicked off 200 minutes minus 45 s ago: shown live for two more renewals, then stale. */
+  const live = makeMatch({ id: 1, status: 'LIVE', utcKickoff: new Date(NOW - LONGEST_MATCH_MS + 45_000).toISOString() });
+  const finished = makeMatch({ id: 2, status: 'FINISHED' });
+
+  function track(matches: Parameters<typeof useLiveNow>[0]) {
+    const seen: number[] = [];
+    const hook = renderHook(
+      ({ rows }) => {
+        const now = useLiveNow(rows);
+        seen.push(now);
+        return now;
+      },
+      { initialProps: { rows: matches } },
+    );
+    return { seen, ...hook };
+  }
+
+  it('renews the time without re-rendering until a renewal changes how a match is judged', () => {
+    const { seen, result } = track([finished, live]);
+    expect(isShownLive(live, result.current)).toBe(true);
+    act(() => vi.advanceTimersByTime(LIVE_CLOCK_MS));
+    expect(seen).toHaveLength(1);
+    // The renewal at +60 s passes the longest a match can last: one render, judged stale.
+    act(() => vi.advanceTimersByTime(LIVE_CLOCK_MS));
+    expect(seen).toEqual([NOW, NOW + 2 * LIVE_CLOCK_MS]);
+    expect(isShownLive(live, result.current)).toBe(false);
+    act(() => vi.advanceTimersByTime(5 * LIVE_CLOCK_MS));
+    expect(seen).toHaveLength(2);
+  });
+
+  it('judges the rows it was last given, and a render for another reason reads the latest renewal', () => {
+    const { seen, rerender, unmount } = track([finished]);
+    act(() => vi.advanceTimersByTime(LIVE_CLOCK_MS));
+    rerender({ rows: [finished, live] });
+    expect(seen).toEqual([NOW, NOW + LIVE_CLOCK_MS]);
+    act(() => vi.advanceTimersByTime(LIVE_CLOCK_MS));
+    expect(seen).toEqual([NOW, NOW + LIVE_CLOCK_MS, NOW + 2 * LIVE_CLOCK_MS]);
+    unmount();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });

@@ -2,8 +2,8 @@ import { Button, Card, Table } from 'antd';
 import { Hourglass, RefreshCw } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match, Prediction } from '../../api/types';
-import { isShownLive, LIVE_CLOCK_MS } from '../../match/shownLive';
-import { useNow } from '../../match/useNow';
+import { isShownLive } from '../../match/shownLive';
+import { useLiveNow } from '../../match/useNow';
 import { Chip } from './Chip';
 import { pickLabel } from './predictionRules';
 
@@ -38,7 +38,7 @@ function TokenNotice({ count }: { count: number }) {
 }
 
 export function PendingSection({ pending, predictions, overdueCount, hasToken, refreshing, onRefresh, teamName }: Props) {
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(pending);
   const title = (
     <span className="flex items-center">
       <Hourglass size={16} className="text-[var(--wc-info)]" />

@@ -2,8 +2,7 @@ import { useState } from 'react';
 import { Drawer, Tag } from 'antd';
 import { useNavigate } from 'react-router';
 import { MatchCard } from '../../match/MatchCard';
-import { LIVE_CLOCK_MS } from '../../match/shownLive';
-import { useNow } from '../../match/useNow';
+import { useLiveNow } from '../../match/useNow';
 import { TeamFlag } from '../../match/TeamFlag';
 import { useFavoritesStore } from '../../stores/favoritesStore';
 import { EmptyNote } from './EmptyNote';
@@ -25,7 +24,7 @@ export function TeamDrawer({ opening, teamName, onClose }: Props) {
   const codes = useFavoritesStore((s) => s.codes);
   const toggle = useFavoritesStore((s) => s.toggle);
   const { matches, loading } = useTeamSchedule(opening);
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(matches);
   // Keep the last team on show while the drawer slides out.
   const [team, setTeam] = useState(opening?.team);
   if (opening && opening.team !== team) setTeam(opening.team);

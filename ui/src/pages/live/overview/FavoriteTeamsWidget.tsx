@@ -1,8 +1,7 @@
 import { useEffect } from 'react';
 import type { Match } from '../../../api/types';
-import { LIVE_CLOCK_MS } from '../../../match/shownLive';
 import { TeamFlag } from '../../../match/TeamFlag';
-import { useNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useNow';
 import { useFavoritesStore } from '../../../stores/favoritesStore';
 import { favoriteMatchLine, followedMatch } from './favoriteMatch';
 
@@ -17,7 +16,7 @@ interface Props {
 /** The followed teams, each with the match that matters for it right now. */
 export function FavoriteTeamsWidget({ matches, teamName, spoilerFree }: Props) {
   const codes = useFavoritesStore((s) => s.codes);
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(matches);
 
   useEffect(() => {
     void useFavoritesStore.getState().load();

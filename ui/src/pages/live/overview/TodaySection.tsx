@@ -2,8 +2,7 @@ import { CalendarCheck, ChevronRight } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
-import { LIVE_CLOCK_MS } from '../../../match/shownLive';
-import { useNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useNow';
 import { Button } from '../../../widgets/Button';
 import { EmptyState } from '../EmptyState';
 
@@ -16,7 +15,7 @@ interface Props {
 /** Today's matches in Beijing time, with a way to the full schedule. */
 export function TodaySection({ today, teamName, onOpen }: Props) {
   const navigate = useNavigate();
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(today);
   return (
     <section data-testid="today-section">
       <div className="mb-3 flex items-center">

@@ -1,6 +1,5 @@
 import type { Match } from '../../../api/types';
-import { LIVE_CLOCK_MS } from '../../../match/shownLive';
-import { useNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useNow';
 import { ScheduleRow } from './ScheduleRow';
 
 const COLUMNS: { title: string; align: 'left' | 'right' | 'center' }[] = [
@@ -20,7 +19,7 @@ interface Props {
 
 /** The schedule as a table that scrolls inside the page, its header row always in view. */
 export function ScheduleTable({ matches, name, spoilerFree }: Props) {
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(matches);
   return (
     <div className="max-h-[calc(100vh-16rem)] overflow-auto">
       <table className="w-full min-w-[720px] border-collapse text-[13px]" data-testid="schedule-table">

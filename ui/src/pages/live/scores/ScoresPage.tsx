@@ -3,8 +3,7 @@ import { scheduleApi, scoreApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
 import { keepIfSame } from '../../../match/sameData';
-import { LIVE_CLOCK_MS } from '../../../match/shownLive';
-import { useNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useNow';
 import { usePolling } from '../../../match/usePolling';
 import { useTeams } from '../../../match/useTeams';
 import { EmptyState } from '../EmptyState';
@@ -23,7 +22,7 @@ export function ScoresPage() {
   const { teamName } = useTeams();
   const openAnalysis = useOpenAnalysis();
   // Tabs and cards judge live rows by the same moment.
-  const now = useNow(LIVE_CLOCK_MS);
+  const now = useLiveNow(matches);
 
   const polling = usePolling(
     async () => {
