@@ -10,6 +10,8 @@ after(() => suite.stop());
 const PERIOD_MS = 1100;
 const PERIOD_STEPS = 3;
 const SAMPLE_MS = 25;
+/** How far a step may move to be drawn with a clock turn. */
+const SHARE_MS = 180;
 
 /** The computed opacity of every live marker on the page, to three places. */
 const markerOpacities = (page) =>
@@ -69,7 +71,7 @@ const ROUTES = [
 ];
 
 describe('live marker', () => {
-  it('pulses every marker together in a few steps per period, and stops under reduced motion', async () => {
+  it('pulses every marker together in a few steps per period, sharing the clock\'s passes, and stops under reduced motion', async () => {
     const { page, context, errors } = await openLiveScores();
     const seen = await watch(page, PERIOD_MS * 10);
     assert.equal(seen[0].markers.length, 2);
@@ -80,6 +82,13 @@ describe('live marker', () => {
     const fits = (start) => values.every((v, i) => v === cycle[(start + i) % PERIOD_STEPS]);
     assert.ok(cycle.some((_, start) => fits(start)), `not the pulse's cycle: ${values}`);
     assert.ok(Math.abs(values.length - 1 - PERIOD_STEPS * 10) <= 1, `${values.length - 1} steps in ten periods`);
+    // A step due near a clock turn is drawn with it; every other step stays clear of the turns.
+    const changedAt = (value) => seen.flatMap((s, i) => (i > 0 && value(s) !== value(seen[i - 1]) ? [i] : []));
+    const turns = changedAt((s) => s.clock);
+    const steps = changedAt((s) => s.markers[0]);
+    const fromTurn = (i) => SAMPLE_MS * Math.min(...turns.map((t) => Math.abs(t - i)));
+    assert.ok(steps.filter((i) => fromTurn(i) === 0).length >= 5, `steps at ${steps}, clock turns at ${turns}`);
+    for (const i of steps) assert.ok(fromTurn(i) === 0 || fromTurn(i) > SHARE_MS - SAMPLE_MS, `a step ${fromTurn(i)} ms from a clock turn`);
     assert.deepEqual(await endlessAnimations(page), []);
 
     // The desktop asks for less motion while the page is open.

@@ -2,7 +2,16 @@ import { createElement } from 'react';
 import { render } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { LiveDot } from './LiveDot';
-import { PULSE_MIN_OPACITY, PULSE_PERIOD_MS, PULSE_STEP_MS, PULSE_STEPS, PULSE_TOP_OPACITY, pulseOpacity } from './livePulse';
+import {
+  PULSE_MIN_OPACITY,
+  PULSE_PERIOD_MS,
+  PULSE_SHARE_MS,
+  PULSE_STEP_MS,
+  PULSE_STEPS,
+  PULSE_TOP_OPACITY,
+  pulseOpacity,
+} from './livePulse';
+import { onEverySecond } from './pageTicks';
 
 /** A reduced-motion query whose answer the test sets, telling the page as a desktop change would. */
 function motionSetting(reduce: boolean) {
@@ -47,7 +56,7 @@ function recordSteps(container: HTMLElement, steps: number) {
 const markers = (count: number) => createElement('div', null, ...Array.from({ length: count }, (_, i) => createElement(LiveDot, { key: i })));
 
 beforeEach(() => {
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'Date'] });
 });
 
 afterEach(() => {
@@ -117,6 +126,83 @@ describe('pulse timing', () => {
     vi.advanceTimersByTime(PULSE_STEP_MS);
     expect(opacities(container)).not.toEqual(frozen);
     unmount();
+  });
+});
+
+/** A whole wall-clock second. */
+const START = Date.UTC(2026, 5, 11, 12, 0, 0);
+
+/** Every change of the first marker's opacity, with the Date.now() it happened at, over `ms`, a millisecond at a time. */
+function stepsOver(container: HTMLElement, ms: number) {
+  const steps: { at: number; opacity: string }[] = [];
+  let last = opacities(container)[0];
+  for (let t = 0; t < ms; t++) {
+    vi.advanceTimersByTime(1);
+    const now = opacities(container)[0];
+    if (now !== last) steps.push({ at: Date.now(), opacity: now });
+    last = now;
+  }
+  return steps;
+}
+
+describe('sharing the clock\'s drawing passes', () => {
+  it('draws a step due near a clock turn in that turn, every other step on its beat, with the cycle and the beat kept', () => {
+    motionSetting(false);
+    vi.setSystemTime(START + 250);
+    let dot: HTMLElement | undefined;
+    const turns = new Map<number, string>();
+    const stopClock = onEverySecond(() => turns.set(Date.now(), dot?.style.opacity ?? ''));
+    const { container, unmount } = render(markers(1));
+    dot = dots(container)[0];
+    const begun = Date.now();
+    const count = PULSE_STEPS * 10;
+    const steps = stepsOver(container, count * PULSE_STEP_MS + PULSE_SHARE_MS);
+    stopClock();
+    unmount();
+
+    expect(steps.map((step) => step.opacity)).toEqual(Array.from({ length: count }, (_, i) => String(pulseOpacity(i + 1))));
+    let shared = 0;
+    steps.forEach((step, i) => {
+      const beat = begun + (i + 1) * PULSE_STEP_MS;
+      const turn = Math.round(beat / 1000) * 1000;
+      if (Math.abs(turn - beat) > PULSE_SHARE_MS) {
+        expect(step.at).toBe(beat);
+        return;
+      }
+      // In the turn's own callback: the clock's listener already sees the new opacity.
+      expect([step.at, turns.get(step.at)]).toEqual([turn, step.opacity]);
+      shared += 1;
+    });
+    expect(shared).toBeGreaterThanOrEqual(count / 4);
+  });
+
+  it('keeps pulsing when the clock goes away with a step handed to its turn, and leaves nothing behind', () => {
+    motionSetting(false);
+    // The first step is due at START + 1050, 50 ms after the clock's turn.
+    vi.setSystemTime(START + 1050 - PULSE_STEP_MS);
+    const stopClock = onEverySecond(() => {});
+    const { container, unmount } = render(markers(1));
+    vi.advanceTimersByTime(100);
+    stopClock();
+    const steps = stepsOver(container, PULSE_PERIOD_MS * 2);
+    expect(steps.map((step) => step.opacity)).toEqual(Array.from({ length: steps.length }, (_, i) => String(pulseOpacity(i + 1))));
+    expect(steps.length).toBeGreaterThanOrEqual(PULSE_STEPS * 2);
+
+    unmount();
+  });
+
+  it('does nothing more once let go with a step handed to a turn', () => {
+    motionSetting(false);
+    vi.setSystemTime(START + 1050 - PULSE_STEP_MS);
+    const stopClock = onEverySecond(() => {});
+    const { unmount } = render(markers(1));
+    unmount();
+    expect(vi.getTimerCount()).toBe(1);
+    // The turn runs the step it was handed, which must not start the pulse again.
+    vi.advanceTimersByTime(2000);
+    expect(vi.getTimerCount()).toBe(1);
+    stopClock();
+    expect(vi.getTimerCount()).toBe(0);
   });
 });
 

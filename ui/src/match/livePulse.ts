@@ -13,10 +13,17 @@
  * the top through halfway to the minimum on the ease-in-out curve, then back
  * to the top.
  *
+ * A step due within PULSE_SHARE_MS of a per-second text's turn (the clock, a
+ * countdown; see pageTicks) is drawn in that turn's pass instead of one of its
+ * own: the steps stay evenly timed on average and keep their order, each one
+ * at most PULSE_SHARE_MS early or late.
+ *
  * The timer runs only while a marker is attached, the document is visible and
  * the desktop does not ask for reduced motion; under reduced motion every
  * marker stays fully opaque. Framework-free, so any window's page can use it.
  */
+
+import { shareTurnNear } from './pageTicks';
 
 export const PULSE_PERIOD_MS = 1100;
 export const PULSE_STEPS = 3;
@@ -29,6 +36,11 @@ export const PULSE_MIN_OPACITY = 0.35;
  * the CPU of the pulse itself); below 1 only the dot is repainted.
  */
 export const PULSE_TOP_OPACITY = 0.999;
+/**
+ * How far a step may move to share a text's drawing pass: under half a step,
+ * so that two steps never fall in one pass and every level shows.
+ */
+export const PULSE_SHARE_MS = 180;
 const REDUCED_MOTION = '(prefers-reduced-motion: reduce)';
 
 /**
@@ -45,7 +57,12 @@ export function pulseOpacity(step: number): number {
 
 const markers = new Set<HTMLElement>();
 let step = 0;
-let timer: ReturnType<typeof setInterval> | undefined;
+let running = false;
+/** Bumped whenever the pulse stops, so a step already handed to a text's turn does nothing. */
+let generation = 0;
+/** The Date.now() the next step is due, on the even beat. */
+let dueAt = 0;
+let timer: ReturnType<typeof setTimeout> | undefined;
 let motion: MediaQueryList | undefined;
 
 const reducedMotion = () => motion?.matches === true;
@@ -55,18 +72,32 @@ function paint(opacity: number) {
   for (const marker of markers) marker.style.opacity = value;
 }
 
-function advance() {
-  step = (step + 1) % PULSE_STEPS;
-  paint(pulseOpacity(step));
+function planStep() {
+  const mine = generation;
+  const run = () => {
+    if (mine !== generation) return;
+    timer = undefined;
+    step = (step + 1) % PULSE_STEPS;
+    paint(pulseOpacity(step));
+    dueAt += PULSE_STEP_MS;
+    // Far behind (a busy page, a machine back from sleep): take up the beat from now.
+    if (dueAt < Date.now()) dueAt = Date.now() + PULSE_STEP_MS;
+    planStep();
+  };
+  if (!shareTurnNear(dueAt, PULSE_SHARE_MS, run)) timer = setTimeout(run, Math.max(0, dueAt - Date.now()));
 }
 
-/** Starts or stops the timer to match the markers, the document's visibility and the motion setting. */
+/** Starts or stops the steps to match the markers, the document's visibility and the motion setting. */
 function sync() {
   const wanted = markers.size > 0 && !document.hidden && !reducedMotion();
-  if (wanted && timer === undefined) {
-    timer = setInterval(advance, PULSE_STEP_MS);
-  } else if (!wanted && timer !== undefined) {
-    clearInterval(timer);
+  if (wanted && !running) {
+    running = true;
+    dueAt = Date.now() + PULSE_STEP_MS;
+    planStep();
+  } else if (!wanted && running) {
+    running = false;
+    generation += 1;
+    if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
   }
   if (reducedMotion()) {

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { BeijingClock } from '../layout/BeijingClock';
 import { CountdownPanel } from '../pages/live/overview/CountdownPanel';
 import { makeMatch } from '../test/fixtures';
-import { CLOCK_PHASE_MS, COUNTDOWN_PHASE_MS, currentSecond, onEverySecond } from './pageTicks';
+import { CLOCK_PHASE_MS, COUNTDOWN_PHASE_MS, currentSecond, onEverySecond, shareTurnNear } from './pageTicks';
 
 /** Noon UTC, 20:00 in Beijing: the page's seconds turn at whole thousands of this. */
 const START = Date.UTC(2026, 5, 11, 12, 0, 0);
@@ -96,6 +96,63 @@ describe('once-a-second listeners', () => {
     countdown.stop();
     expect(vi.getTimerCount()).toBe(0);
     expect(remove).toHaveBeenCalledWith('visibilitychange', expect.any(Function));
+  });
+});
+
+describe('work sharing a turn', () => {
+  /** A job that records when it ran and whether the turn's listeners had run yet. */
+  function job(turn: { calls: number[] }) {
+    const runs: { at: number; listenersDone: number }[] = [];
+    return { runs, run: () => runs.push({ at: Date.now(), listenersDone: turn.calls.length }) };
+  }
+
+  it.each([
+    ['due at the turn', 0, true],
+    ['due at the edge of the window, early', -150, true],
+    ['due at the edge of the window, late', 150, true],
+    ['due just outside the window', 151, false],
+    ['due a second later', 1000, false],
+  ])('%s: runs in the turn, before its listeners, or is left to the caller', (_, offset, taken) => {
+    vi.setSystemTime(START + 400);
+    const clock = recorder();
+    const work = job(clock);
+    expect(shareTurnNear(START + 1000 + offset, 150, work.run)).toBe(taken);
+    vi.advanceTimersByTime(3000);
+    expect(work.runs).toEqual(taken ? [{ at: START + 1000, listenersDone: 0 }] : []);
+    expect(clock.calls).toEqual([START + 1000, START + 2000, START + 3000]);
+  });
+
+  it('goes to the nearer of two phases, and to none while nothing turns', () => {
+    vi.setSystemTime(START + 700);
+    expect(shareTurnNear(START + 1000, 400, () => {})).toBe(false);
+    const clock = recorder(CLOCK_PHASE_MS);
+    const countdown = recorder(COUNTDOWN_PHASE_MS);
+    const nearClock = job(clock);
+    const nearCountdown = job(countdown);
+    expect(shareTurnNear(START + 1200, 400, nearClock.run)).toBe(true);
+    expect(shareTurnNear(START + 1300, 400, nearCountdown.run)).toBe(true);
+    vi.advanceTimersByTime(1000);
+    expect(nearClock.runs).toEqual([{ at: START + 1000, listenersDone: 0 }]);
+    expect(nearCountdown.runs).toEqual([{ at: START + 1500, listenersDone: 0 }]);
+  });
+
+  const HOUR = 3_600_000;
+  it.each([
+    ['its last listener stops', (clock: { stop: () => void }) => clock.stop(), START + 500],
+    ['the page is hidden', () => setHidden(true), START + 500],
+    // Noticed when the timer wakes at the turn it was set for.
+    ['the system clock jumps back an hour', () => vi.setSystemTime(Date.now() - HOUR), START + 1000 - HOUR],
+  ])('still runs when the turn will not come because %s', (_, cancel, ranAt) => {
+    vi.setSystemTime(START + 400);
+    const clock = recorder();
+    const work = job(clock);
+    expect(shareTurnNear(START + 1000, 150, work.run)).toBe(true);
+    vi.advanceTimersByTime(100);
+    cancel(clock);
+    vi.advanceTimersByTime(501);
+    expect(work.runs).toHaveLength(1);
+    expect(work.runs[0].at - ranAt).toBeGreaterThanOrEqual(0);
+    expect(work.runs[0].at - ranAt).toBeLessThanOrEqual(1);
   });
 });
 

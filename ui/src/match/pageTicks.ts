@@ -11,6 +11,10 @@
  * turns on the second and countdowns half a second later, each in a drawing
  * pass of its own.
  *
+ * Other small changes due near a turn can share its pass (`shareTurnNear`):
+ * the live marker's pulse steps do, since a dot repainted with a text costs
+ * next to nothing while a pass of its own costs about 3 ms of CPU.
+ *
  * Framework-free; TickingText is the React side.
  */
 
@@ -24,6 +28,10 @@ export const COUNTDOWN_PHASE_MS = 500;
 interface Phase {
   listeners: Set<() => void>;
   timer?: ReturnType<typeof setTimeout>;
+  /** The Date.now() the timer is set for. */
+  at?: number;
+  /** Work to run in the callback of the turn at `at`, before the listeners. */
+  sharing: (() => void)[];
 }
 
 const phases = new Map<number, Phase>();
@@ -37,8 +45,15 @@ export function currentSecond(phaseMs = CLOCK_PHASE_MS): number {
 function schedule(phaseMs: number, phase: Phase) {
   if (phase.timer !== undefined) clearTimeout(phase.timer);
   phase.timer = undefined;
-  if (phase.listeners.size === 0 || document.hidden) return;
-  const at = currentSecond(phaseMs) + SECOND_MS + phaseMs;
+  const at = phase.listeners.size === 0 || document.hidden ? undefined : currentSecond(phaseMs) + SECOND_MS + phaseMs;
+  // Work shared with a turn that will not come (the last listener gone, the page hidden, the
+  // system clock moved) still runs, at once, rather than never.
+  if (at !== phase.at && phase.sharing.length > 0) {
+    const orphans = phase.sharing.splice(0);
+    setTimeout(() => orphans.forEach((job) => job()), 0);
+  }
+  phase.at = at;
+  if (at === undefined) return;
   phase.timer = setTimeout(() => fire(phaseMs, phase, at), Math.max(0, at - Date.now()));
 }
 
@@ -46,8 +61,33 @@ function fire(phaseMs: number, phase: Phase, at: number) {
   phase.timer = undefined;
   // A timer may wake a little before its time; the second must really have turned,
   // or a clock would show the second it is about to leave for another second.
-  if (Date.now() >= at) announce(phase);
+  if (Date.now() >= at) {
+    for (const job of phase.sharing.splice(0)) job();
+    announce(phase);
+  }
   schedule(phaseMs, phase);
+}
+
+/**
+ * Runs `job` in the callback of the turn due within `withinMs` of `at` (a
+ * Date.now() time), so that what it changes is drawn in that turn's pass, and
+ * returns true; returns false, leaving the caller to time its work itself,
+ * when no turn is due that near. Of two phases near enough, the nearer takes it.
+ */
+export function shareTurnNear(at: number, withinMs: number, job: () => void): boolean {
+  let nearest: Phase | undefined;
+  let gap = Infinity;
+  for (const phase of phases.values()) {
+    if (phase.timer === undefined || phase.at === undefined) continue;
+    const distance = Math.abs(phase.at - at);
+    if (distance <= withinMs && distance < gap) {
+      nearest = phase;
+      gap = distance;
+    }
+  }
+  if (!nearest) return false;
+  nearest.sharing.push(job);
+  return true;
 }
 
 function announce(phase: Phase) {
@@ -77,7 +117,7 @@ function syncVisibilityListener() {
 export function onEverySecond(listener: () => void, phaseMs = CLOCK_PHASE_MS): () => void {
   let phase = phases.get(phaseMs);
   if (!phase) {
-    phase = { listeners: new Set() };
+    phase = { listeners: new Set(), sharing: [] };
     phases.set(phaseMs, phase);
   }
   const first = phase.listeners.size === 0;
