@@ -6,6 +6,8 @@ namespace terrace::shell {
 
 namespace {
 
+constexpr double kMemoryCheckSeconds = 120;
+
 void free_provider(gpointer data) { delete static_cast<AssetProvider*>(data); }
 
 // Serves every request of the scheme from the embedded table, never from the file system, so a
@@ -49,7 +51,15 @@ GObjectPtr<WebKitWebContext> create_web_context(const std::optional<std::filesys
     } else {
         manager = adopt(webkit_website_data_manager_new(nullptr));
     }
-    auto context = adopt(webkit_web_context_new_with_website_data_manager(manager.get()));
+    // The web process checks its memory footprint by reading /proc/self/smaps, some 30 ms of CPU
+    // for this page each time; every 30 s by default, that is a tenth of what a window showing a
+    // live match costs. The page's footprint moves slowly, so every two minutes is often enough;
+    // the thresholds stay WebKit's own.
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
+    auto context = adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                         "memory-pressure-settings", memory, nullptr)));
+    webkit_memory_pressure_settings_free(memory);
 
     webkit_web_context_register_uri_scheme(context.get(), kAppScheme, serve_request,
                                            new AssetProvider(std::move(assets)), free_provider);
