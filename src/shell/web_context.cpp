@@ -52,9 +52,9 @@ GObjectPtr<WebKitWebContext> create_web_context(const std::optional<std::filesys
         manager = adopt(webkit_website_data_manager_new(nullptr));
     }
     // The web process checks its memory footprint by reading /proc/self/smaps, some 30 ms of CPU
-    // for this page each time; every 30 s by default, that is a tenth of what a window showing a
-    // live match costs. The page's footprint moves slowly, so every two minutes is often enough;
-    // the thresholds stay WebKit's own.
+    // for this page each time: at WebKit's default of every 30 s, 0.1 % of a core, a fifteenth of
+    // what a window showing a live match costs in all. The page's footprint moves slowly, so every
+    // two minutes is often enough; the thresholds stay WebKit's own.
     WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
     webkit_memory_pressure_settings_set_poll_interval(memory, kMemoryCheckSeconds);
     auto context = adopt(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
