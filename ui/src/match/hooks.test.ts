@@ -5,7 +5,7 @@ vi.mock('../bridge/native', () => import('../test/nativeDouble'));
 const { native } = await import('../test/nativeDouble');
 const { usePolling, usePollingStatus, parseEvents, QUIET_RUN_MS } = await import('./usePolling');
 const { useTeams } = await import('./useTeams');
-const { useLiveNow } = await import('./useNow');
+const { useLiveNow } = await import('./useLiveNow');
 const { makeMatch } = await import('../test/fixtures');
 const { LIVE_CLOCK_MS, LONGEST_MATCH_MS, isShownLive } = await import('./shownLive');
 

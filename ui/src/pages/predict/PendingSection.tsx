@@ -3,7 +3,7 @@ import { Hourglass, RefreshCw } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match, Prediction } from '../../api/types';
 import { isShownLive } from '../../match/shownLive';
-import { useLiveNow } from '../../match/useNow';
+import { useLiveNow } from '../../match/useLiveNow';
 import { Chip } from './Chip';
 import { pickLabel } from './predictionRules';
 

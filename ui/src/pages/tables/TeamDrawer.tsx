@@ -2,7 +2,7 @@ import { useState } from 'react';
 import { Drawer, Tag } from 'antd';
 import { useNavigate } from 'react-router';
 import { MatchCard } from '../../match/MatchCard';
-import { useLiveNow } from '../../match/useNow';
+import { useLiveNow } from '../../match/useLiveNow';
 import { TeamFlag } from '../../match/TeamFlag';
 import { useFavoritesStore } from '../../stores/favoritesStore';
 import { EmptyNote } from './EmptyNote';

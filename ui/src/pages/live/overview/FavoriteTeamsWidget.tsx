@@ -1,7 +1,7 @@
 import { useEffect } from 'react';
 import type { Match } from '../../../api/types';
 import { TeamFlag } from '../../../match/TeamFlag';
-import { useLiveNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useLiveNow';
 import { useFavoritesStore } from '../../../stores/favoritesStore';
 import { favoriteMatchLine, followedMatch } from './favoriteMatch';
 

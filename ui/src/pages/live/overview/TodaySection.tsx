@@ -2,7 +2,7 @@ import { CalendarCheck, ChevronRight } from 'lucide-react';
 import { useNavigate } from 'react-router';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
-import { useLiveNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useLiveNow';
 import { Button } from '../../../widgets/Button';
 import { EmptyState } from '../EmptyState';
 

@@ -1,5 +1,5 @@
 import type { Match } from '../../../api/types';
-import { useLiveNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useLiveNow';
 import { ScheduleRow } from './ScheduleRow';
 
 const COLUMNS: { title: string; align: 'left' | 'right' | 'center' }[] = [

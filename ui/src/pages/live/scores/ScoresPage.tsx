@@ -3,7 +3,7 @@ import { scheduleApi, scoreApi } from '../../../api/commands';
 import type { Match } from '../../../api/types';
 import { MatchCard } from '../../../match/MatchCard';
 import { keepIfSame } from '../../../match/sameData';
-import { useLiveNow } from '../../../match/useNow';
+import { useLiveNow } from '../../../match/useLiveNow';
 import { usePolling } from '../../../match/usePolling';
 import { useTeams } from '../../../match/useTeams';
 import { EmptyState } from '../EmptyState';
