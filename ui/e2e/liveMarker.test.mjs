@@ -88,7 +88,7 @@ describe('live marker', () => {
     const steps = changedAt((s) => s.markers[0]);
     const fromTurn = (i) => SAMPLE_MS * Math.min(...turns.map((t) => Math.abs(t - i)));
     assert.ok(steps.filter((i) => fromTurn(i) === 0).length >= 5, `steps at ${steps}, clock turns at ${turns}`);
-    for (const i of steps) assert.ok(fromTurn(i) === 0 || fromTurn(i) > SHARE_MS - SAMPLE_MS, `a step ${fromTurn(i)} ms from a clock turn`);
+    for (const i of steps) assert.ok(fromTurn(i) === 0 || fromTurn(i) > SHARE_MS - SAMPLE_MS, `a step ${fromTurn(i)} ms from a clock turn: steps at ${steps}, clock turns at ${turns}`);
     assert.deepEqual(await endlessAnimations(page), []);
 
     // The desktop asks for less motion while the page is open.

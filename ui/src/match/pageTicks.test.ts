@@ -107,19 +107,33 @@ describe('work sharing a turn', () => {
   }
 
   it.each([
-    ['due at the turn', 0, true],
-    ['due at the edge of the window, early', -150, true],
-    ['due at the edge of the window, late', 150, true],
-    ['due just outside the window', 151, false],
-    ['due a second later', 1000, false],
-  ])('%s: runs in the turn, before its listeners, or is left to the caller', (_, offset, taken) => {
+    ['due at the turn', 0, START + 1000],
+    ['due at the edge of the window, early', -150, START + 1000],
+    ['due at the edge of the window, late', 150, START + 1000],
+    ['due just outside the window', 151, undefined],
+    ['due a second later, at the turn after the next', 1000, START + 2000],
+    ['due two seconds later', 2000, undefined],
+  ])('%s: runs in the turn, before its listeners, or is left to the caller', (_, offset, turn) => {
     vi.setSystemTime(START + 400);
     const clock = recorder();
     const work = job(clock);
-    expect(shareTurnNear(START + 1000 + offset, 150, work.run)).toBe(taken);
+    expect(shareTurnNear(START + 1000 + offset, 150, work.run)).toBe(turn !== undefined);
     vi.advanceTimersByTime(3000);
-    expect(work.runs).toEqual(taken ? [{ at: START + 1000, listenersDone: 0 }] : []);
+    expect(work.runs).toEqual(turn === undefined ? [] : [{ at: turn, listenersDone: clock.calls.indexOf(turn) }]);
     expect(clock.calls).toEqual([START + 1000, START + 2000, START + 3000]);
+  });
+
+  it('takes work for the turn after a late timer\'s, while that timer has not yet woken', () => {
+    vi.setSystemTime(START + 400);
+    const clock = recorder();
+    const work = job(clock);
+    // The timer for the turn at START + 1000 has not fired though its time is past.
+    vi.setSystemTime(START + 1300);
+    expect(shareTurnNear(START + 2050, 150, work.run)).toBe(true);
+    vi.advanceTimersByTime(1000);
+    // The late timer wakes 600 ms after it was set, as it was due to.
+    expect(clock.calls).toEqual([START + 1900, START + 2000]);
+    expect(work.runs).toEqual([{ at: START + 2000, listenersDone: 1 }]);
   });
 
   it('goes to the nearer of two phases, and to none while nothing turns', () => {

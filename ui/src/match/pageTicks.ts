@@ -28,10 +28,10 @@ export const COUNTDOWN_PHASE_MS = 500;
 interface Phase {
   listeners: Set<() => void>;
   timer?: ReturnType<typeof setTimeout>;
-  /** The Date.now() the timer is set for. */
+  /** The Date.now() of the next turn, the one the timer is set for. */
   at?: number;
-  /** Work to run in the callback of the turn at `at`, before the listeners. */
-  sharing: (() => void)[];
+  /** Work to run in a turn's callback, before the listeners, by the Date.now() of that turn. */
+  sharing: Map<number, (() => void)[]>;
 }
 
 const phases = new Map<number, Phase>();
@@ -46,13 +46,16 @@ function schedule(phaseMs: number, phase: Phase) {
   if (phase.timer !== undefined) clearTimeout(phase.timer);
   phase.timer = undefined;
   const at = phase.listeners.size === 0 || document.hidden ? undefined : currentSecond(phaseMs) + SECOND_MS + phaseMs;
+  phase.at = at;
   // Work shared with a turn that will not come (the last listener gone, the page hidden, the
   // system clock moved) still runs, at once, rather than never.
-  if (at !== phase.at && phase.sharing.length > 0) {
-    const orphans = phase.sharing.splice(0);
-    setTimeout(() => orphans.forEach((job) => job()), 0);
+  const orphans: (() => void)[] = [];
+  for (const [turn, jobs] of phase.sharing) {
+    if (at !== undefined && turn >= at && turn <= at + SECOND_MS) continue;
+    orphans.push(...jobs);
+    phase.sharing.delete(turn);
   }
-  phase.at = at;
+  if (orphans.length > 0) setTimeout(() => orphans.forEach((job) => job()), 0);
   if (at === undefined) return;
   phase.timer = setTimeout(() => fire(phaseMs, phase, at), Math.max(0, at - Date.now()));
 }
@@ -62,7 +65,9 @@ function fire(phaseMs: number, phase: Phase, at: number) {
   // A timer may wake a little before its time; the second must really have turned,
   // or a clock would show the second it is about to leave for another second.
   if (Date.now() >= at) {
-    for (const job of phase.sharing.splice(0)) job();
+    const shared = phase.sharing.get(at) ?? [];
+    phase.sharing.delete(at);
+    shared.forEach((job) => job());
     announce(phase);
   }
   schedule(phaseMs, phase);
@@ -73,20 +78,24 @@ function fire(phaseMs: number, phase: Phase, at: number) {
  * Date.now() time), so that what it changes is drawn in that turn's pass, and
  * returns true; returns false, leaving the caller to time its work itself,
  * when no turn is due that near. Of two phases near enough, the nearer takes it.
+ * The turn may be the one after the next: a timer woken late leaves its phase's
+ * next turn behind the present for a moment.
  */
 export function shareTurnNear(at: number, withinMs: number, job: () => void): boolean {
-  let nearest: Phase | undefined;
+  let nearest: { phase: Phase; turn: number } | undefined;
   let gap = Infinity;
-  for (const phase of phases.values()) {
-    if (phase.timer === undefined || phase.at === undefined) continue;
-    const distance = Math.abs(phase.at - at);
-    if (distance <= withinMs && distance < gap) {
-      nearest = phase;
+  for (const [phaseMs, phase] of phases) {
+    if (phase.at === undefined) continue;
+    const turn = Math.round((at - phaseMs) / SECOND_MS) * SECOND_MS + phaseMs;
+    const distance = Math.abs(turn - at);
+    if (turn >= phase.at && turn <= phase.at + SECOND_MS && distance <= withinMs && distance < gap) {
+      nearest = { phase, turn };
       gap = distance;
     }
   }
   if (!nearest) return false;
-  nearest.sharing.push(job);
+  const { phase, turn } = nearest;
+  phase.sharing.set(turn, [...(phase.sharing.get(turn) ?? []), job]);
   return true;
 }
 
@@ -117,7 +126,7 @@ function syncVisibilityListener() {
 export function onEverySecond(listener: () => void, phaseMs = CLOCK_PHASE_MS): () => void {
   let phase = phases.get(phaseMs);
   if (!phase) {
-    phase = { listeners: new Set(), sharing: [] };
+    phase = { listeners: new Set(), sharing: new Map() };
     phases.set(phaseMs, phase);
   }
   const first = phase.listeners.size === 0;
