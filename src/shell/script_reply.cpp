@@ -5,34 +5,23 @@
 
 namespace terrace::shell {
 
-namespace {
-
-// The script context that answer values are made in: one of our own, made on the main thread at
-// the first answer and kept for the life of the process. The context a message arrives in belongs
-// to WebKit, which drops it after some seconds without use; a reply that held it until a late
-// answer (a stalled download, a slow AI service) released the last reference from inside the
-// delivery and tore a whole script engine down there, which crashed the process now and then.
-JSCContext* answer_context()
-{
-    static JSCContext* const context = jsc_context_new();
-    return context;
-}
-
-} // namespace
-
 // Holds the reply; it is released on the main thread only, by the delivery.
+//
+// Every envelope travels as the reply's error-message text, which WebKit hands to the page as
+// plain text (the page's promise rejects with an Error whose message is the envelope; the shim
+// reads it from there). No answer is ever a script value of ours: WebKit serialises a reply value
+// in a script context of its own, not in the value's, and a value made in any other context (one
+// we made, or the message's after WebKit dropped it) mixes two script engines' string tables. The
+// engine then freed the same string twice, and the process died inside the allocator, within
+// seconds under a burst of identical answers. Text has no context, so a quick answer and one that
+// comes minutes later from a worker travel the same way.
 struct ScriptReplyResponder::Channel {
     WebKitScriptMessageReply* reply;
 
     explicit Channel(WebKitScriptMessageReply* reply_) : reply(webkit_script_message_reply_ref(reply_)) {}
     ~Channel() { webkit_script_message_reply_unref(reply); }
 
-    void deliver(const std::string& envelope)
-    {
-        JSCValue* value = jsc_value_new_string(answer_context(), envelope.c_str());
-        webkit_script_message_reply_return_value(reply, value);
-        g_object_unref(value);
-    }
+    void deliver(const std::string& envelope) { webkit_script_message_reply_return_error_message(reply, envelope.c_str()); }
 };
 
 ScriptReplyResponder::ScriptReplyResponder(WebKitScriptMessageReply* reply) : m_channel(std::make_shared<Channel>(reply))

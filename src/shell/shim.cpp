@@ -10,8 +10,9 @@ namespace terrace::shell {
 
 namespace {
 
-// Every call is answered exactly once by the core with an envelope text; anything else (a lost
-// answer arrives as undefined) rejects, so a call never resolves without a value from the core.
+// Every call is answered exactly once by the core with an envelope text, which WebKit hands over
+// as the message of an Error the post's promise rejects with; anything else (a lost answer, an
+// engine refusal) rejects, so a call never resolves without a value from the core.
 constexpr const char* kShimBody = R"JS(
   if (window.top !== window || window.location.protocol !== "terrace:") return;
   const handler = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.terrace;
@@ -35,6 +36,7 @@ constexpr const char* kShimBody = R"JS(
     } catch (e) {}
     return Object.freeze({});
   };
+  const envelopeOf = (e) => (e !== null && typeof e === "object" ? e.message : e);
   const settle = (text) => {
     let envelope;
     try { envelope = JSON.parse(text); } catch (e) { throw "invalid answer from the core"; }
@@ -54,7 +56,7 @@ constexpr const char* kShimBody = R"JS(
       } catch (e) {
         return Promise.reject(String(e));
       }
-      return post(text).then(settle);
+      return post(text).then(settle, (e) => settle(envelopeOf(e)));
     },
     listen(event, callback) {
       const name = String(event);
