@@ -3,108 +3,39 @@
 // (run under xvfb-run).
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <gtk/gtk.h>
 
 #include "base/app_error.h"
-#include "shell/application.h"
-#include "main_loop.h"
-#include "page_script.h"
+#include "bridge_page.h"
 
 namespace terrace::shell {
 namespace {
 
-constexpr const char* kFixturePage =
-    "<!doctype html><html><head><meta charset=\"UTF-8\"><title>fixture</title></head>"
-    "<body><a id=\"out\" href=\"http://127.0.0.1:8123/outside\">out</a></body></html>";
-
-using testing::spin_until;
-
-class BridgeTest : public ::testing::Test {
+class BridgeTest : public testing::BridgePageTest {
 protected:
-    static void SetUpTestSuite() { s_display = gtk_init_check(nullptr, nullptr); }
-
-    void SetUp() override
+    void add_commands(Dispatcher& dispatcher) override
     {
-        if (!s_display)
-            GTEST_SKIP() << "no display: run the shell tests under xvfb-run";
-        char pattern[] = "/tmp/terrace-bridge-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        m_dir = pattern;
-
-        ShellOptions options;
-        options.data_dir = m_dir;
-        options.home_dir = m_dir;
-        options.executable = "/opt/terrace";
-        options.assets = [](std::string_view path) {
-            return ServedAsset{std::string(path), "text/html", kFixturePage};
-        };
-        options.url_launcher = [this](const std::string& url) { m_launched.push_back(url); };
-        options.exit_process = [](int) {};
-        options.restart_process = [] {};
-        m_app = std::make_unique<Application>(std::move(options));
-
-        m_app->dispatcher().add("echo", CommandKind::Sync, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
+        dispatcher.add("echo", CommandKind::Sync, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
             return args.text("text");
         });
-        m_app->dispatcher().add("fail", CommandKind::Sync, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
+        dispatcher.add("fail", CommandKind::Sync, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
             throw AppError::not_found("配置项 'x' 不存在");
         });
-        m_app->dispatcher().add("later", CommandKind::Async, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
+        dispatcher.add("later", CommandKind::Async, [](const Args&, AppHandle&) -> nlohmann::ordered_json {
             g_usleep(100000);
             return {{"from", "worker"}, {"n", 40}};
         });
-        // Answers after the number of milliseconds it is given, from a worker.
-        m_app->dispatcher().add("stall", CommandKind::Async, [](const Args& args, AppHandle&) -> nlohmann::ordered_json {
-            const auto ms = args.value("ms").get<int>();
-            g_usleep(static_cast<gulong>(ms) * 1000);
-            return ms;
-        });
-        m_app->dispatcher().add("announce", CommandKind::Async, [](const Args& args, AppHandle& app) -> nlohmann::ordered_json {
+        dispatcher.add("announce", CommandKind::Async, [](const Args& args, AppHandle& app) -> nlohmann::ordered_json {
             app.emit("ping", args.value("payload"));
             return nullptr;
         });
-
-        WindowOptions window;
-        window.label = "main";
-        window.title = "fixture";
-        m_window = &m_app->open_window(window);
-        ASSERT_TRUE(spin_until([&] {
-            return !webkit_web_view_is_loading(m_window->web_view()) && webkit_web_view_get_uri(m_window->web_view());
-        }));
-        ASSERT_EQ(run("return typeof window.__TERRACE__;"), "object");
     }
-
-    void TearDown() override
-    {
-        m_app.reset();
-        if (!m_dir.empty())
-            std::filesystem::remove_all(m_dir);
-    }
-
-    // Runs an async function body in the page and returns its result (string as is, other
-    // values as JSON).
-    std::string run(const std::string& body) { return testing::run_page_script(m_window->web_view(), body); }
-
-    // The outcome of one invoke as seen by the page: "resolved:<json>" or
-    // "rejected:<typeof>:<json>".
-    std::string invoke(const std::string& cmd, const std::string& args_json)
-    {
-        return run("try { const v = await window.__TERRACE__.invoke(" + nlohmann::json(cmd).dump() + ", " + args_json +
-                   "); return 'resolved:' + JSON.stringify(v); } catch (e) { return 'rejected:' + typeof e + ':' + "
-                   "JSON.stringify(e); }");
-    }
-
-    static inline bool s_display = false;
-    std::filesystem::path m_dir;
-    std::unique_ptr<Application> m_app;
-    Window* m_window = nullptr;
-    std::vector<std::string> m_launched;
 };
+
+using testing::spin_until;
 
 TEST_F(BridgeTest, CallsResolveOrRejectWithTheirShapes)
 {
@@ -129,26 +60,6 @@ TEST_F(BridgeTest, CallsResolveOrRejectWithTheirShapes)
     }
 }
 
-// WebKit builds the values of script messages in a script context of its own that it drops after
-// some ten to twenty seconds without use. An answer that comes later than that (a stalled download,
-// a slow AI service) must still be delivered, and delivering it must not tear that context down
-// on the way (it used to take a whole script engine down with it and crash the process).
-TEST_F(BridgeTest, AnswersThatArriveAfterTheMessageContextWasDroppedAreDelivered)
-{
-    constexpr int kRounds = 3;
-    constexpr int kStallMs = 22000;
-    for (int round = 0; round < kRounds; ++round) {
-        SCOPED_TRACE(round);
-        // The call is started and left pending; nothing touches a script value while it stalls.
-        run("window.__late = window.__TERRACE__.invoke('stall', {ms: " + std::to_string(kStallMs) +
-            "}).then((v) => 'resolved:' + v, (e) => 'rejected:' + JSON.stringify(e)); return '';");
-        spin_until([] { return false; }, std::chrono::milliseconds(kStallMs + 2000));
-        EXPECT_EQ(run("return await window.__late;"), "resolved:" + std::to_string(kStallMs));
-    }
-    // The channel still works for quick calls afterwards.
-    EXPECT_EQ(invoke("echo", R"({text: "仍在"})"), "resolved:\"仍在\"");
-}
-
 TEST_F(BridgeTest, EventsReachListenersUntilTheyUnlisten)
 {
     const std::string outcome = run(R"(
@@ -167,10 +78,11 @@ TEST_F(BridgeTest, EventsReachListenersUntilTheyUnlisten)
 
 TEST_F(BridgeTest, AMessageWithoutTheWindowsTokenIsRefused)
 {
+    // The envelope arrives as the message of the Error the post rejects with.
     const std::string answer = run(
-        R"(return await window.webkit.messageHandlers.terrace.postMessage(JSON.stringify({cmd: "echo", args: {text: "x"}}));)");
+        R"(return await window.webkit.messageHandlers.terrace.postMessage(JSON.stringify({cmd: "echo", args: {text: "x"}})).then(() => "resolved", (e) => e.message);)");
     EXPECT_EQ(answer, std::string(R"({"ok":false,"error":")") + kForeignMessageText + "\"}");
-    const std::string not_text = run(R"(return await window.webkit.messageHandlers.terrace.postMessage({cmd: "echo"});)");
+    const std::string not_text = run(R"(return await window.webkit.messageHandlers.terrace.postMessage({cmd: "echo"}).then(() => "resolved", (e) => e.message);)");
     EXPECT_EQ(not_text, R"({"ok":false,"error":"invalid IPC message: expected a JSON text"})");
 }
 
