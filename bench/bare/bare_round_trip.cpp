@@ -6,7 +6,11 @@
 // exits at the end of its input. Staying alive lets a benchmark alternate between this window and
 // the application run by run, without a process start in between.
 //
-// usage: bare_round_trip <envelope file>
+// The answer goes back as the reply's text, as the application's channel sends it; with
+// --as-value it goes back as a script value made in the message's own context instead, the other
+// way a reply handler can answer, for comparing the two.
+//
+// usage: bare_round_trip <envelope file> [--as-value]
 // A script is the body of an async function; the page offers window.bareInvoke(cmd, args), which
 // behaves like window.__TERRACE__.invoke.
 
@@ -25,15 +29,17 @@ const post = window.webkit.messageHandlers.bare.postMessage.bind(window.webkit.m
 const token = "0123456789abcdef0123456789abcdef";
 window.bareInvoke = (cmd, args) => {
   const text = JSON.stringify({ cmd: String(cmd), args: args === undefined || args === null ? {} : args, token });
-  return post(text).then((answer) => {
+  const settle = (answer) => {
     const envelope = JSON.parse(answer);
     if (envelope && envelope.ok === true) return envelope.value;
     throw envelope.error;
-  });
+  };
+  return post(text).then(settle, (e) => settle(e.message));
 };
 </script></head><body>bare</body></html>)";
 
 std::string g_envelope;
+bool g_as_value = false;
 std::string g_script;
 WebKitWebView* g_view = nullptr;
 
@@ -56,6 +62,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMess
 {
     char* text = jsc_value_to_string(value);
     g_free(text);
+    if (!g_as_value) {
+        webkit_script_message_reply_return_error_message(reply, g_envelope.c_str());
+        return TRUE;
+    }
     JSCValue* answer = jsc_value_new_string(jsc_value_get_context(value), g_envelope.c_str());
     webkit_script_message_reply_return_value(reply, answer);
     g_object_unref(answer);
@@ -113,11 +123,12 @@ void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer)
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <envelope file>\n", argv[0]);
+    if (argc < 2 || argc > 3 || (argc == 3 && std::string(argv[2]) != "--as-value")) {
+        std::fprintf(stderr, "usage: %s <envelope file> [--as-value]\n", argv[0]);
         return 2;
     }
     g_envelope = read_file(argv[1]);
+    g_as_value = argc == 3;
     gdk_set_allowed_backends("x11");
     gtk_init(&argc, &argv);
     WebKitWebContext* context = webkit_web_context_get_default();
