@@ -6,7 +6,8 @@ import { startStaticServer } from './server.mjs';
 import { installDouble } from './double.mjs';
 import { overviewWithLive, TEAMS, MATCHES } from './fixtures.mjs';
 
-const DIST = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../dist');
+// TERRACE_UI_DIST points the tests at another build of the page (one of several side by side).
+const DIST = process.env.TERRACE_UI_DIST ?? path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../dist');
 const CHROMIUM = process.env.CHROMIUM_PATH ?? '/usr/bin/chromium';
 const ARGS = [
   '--headless',
