@@ -106,10 +106,16 @@ int run()
         return report_fatal_start_error(main_window_options().title, "无法连接 X11 图形显示（DISPLAY 未设置或无法打开）",
                                         DisplayState::Missing);
     // A first instance that holds the name but does not answer: the user started this one from
-    // the menu and would otherwise see nothing happen.
-    if (instance.role() == SingleInstance::Role::Secondary)
-        return report_fatal_start_error(main_window_options().title,
-                                        "另一个看台实例正在运行，但没有响应: " + instance.problem(), DisplayState::Available);
+    // the menu and would otherwise see nothing happen. The user reads why in Chinese; the bus
+    // library's own words go to the log that the hung instance shares, for whoever looks into it.
+    if (instance.role() == SingleInstance::Role::Secondary) {
+        std::error_code ec;
+        if (const auto data_dir = resolve_app_data_dir(); data_dir && std::filesystem::is_directory(*data_dir / "logs", ec))
+            log::open_file(*data_dir / "logs" / (std::string(kProductName) + ".log"));
+        LOG_ERROR(log::kTargetLib, "已运行的看台实例没有应答激活请求: " + instance.problem());
+        return report_fatal_start_error(main_window_options().title, instance.unanswered_text(),
+                                        DisplayState::Available);
+    }
 
     set_default_window_icon();
     const auto data_dir = resolve_app_data_dir();

@@ -24,8 +24,6 @@ constexpr guint32 kPrimaryOwner = 1;
 constexpr guint32 kAlreadyOwner = 4;
 constexpr guint32 kExists = 3;
 
-// The owner may still be starting (its main loop not yet running): it answers once it is.
-constexpr int kActivateTimeoutMs = 30000;
 constexpr int kBusCallTimeoutMs = 10000;
 
 std::string error_text(GError* error)
@@ -109,7 +107,7 @@ std::unique_ptr<SingleInstance> SingleInstance::claim(const std::string& name, G
     return instance;
 }
 
-bool SingleInstance::activate_owner()
+bool SingleInstance::activate_owner(std::chrono::milliseconds timeout)
 {
     if (m_role != Role::Secondary)
         return false;
@@ -118,13 +116,23 @@ bool SingleInstance::activate_owner()
     GError* error = nullptr;
     GVariant* reply = g_dbus_connection_call_sync(m_bus, m_name.c_str(), m_object_path.c_str(), kApplicationInterface,
                                                   "Activate", g_variant_new("(a{sv})", &platform_data), nullptr,
-                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, kActivateTimeoutMs, nullptr, &error);
+                                                  G_DBUS_CALL_FLAGS_NO_AUTO_START, static_cast<int>(timeout.count()),
+                                                  nullptr, &error);
+    m_waited = timeout;
     if (!reply) {
+        m_owner_silent = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
         m_problem = error_text(error);
         return false;
     }
     g_variant_unref(reply);
     return true;
+}
+
+std::string SingleInstance::unanswered_text() const
+{
+    if (m_owner_silent)
+        return "另一个看台实例正在运行，但在 " + std::to_string((m_waited.count() + 999) / 1000) + " 秒内没有响应";
+    return "另一个看台实例正在运行，但无法与它取得联系";
 }
 
 void SingleInstance::on_activate(std::function<void()> handler)

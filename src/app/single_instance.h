@@ -4,6 +4,7 @@
 // taken, asks the owner to bring its main window forward and ends before it builds anything.
 // Created on the main thread before GTK starts; the owner's requests arrive on the main context.
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,9 +31,17 @@ public:
     Role role() const { return m_role; }
     const std::string& problem() const { return m_problem; }
 
-    // Secondary: asks the owner to activate (show its main window) and waits for its answer.
-    // False, with problem() saying why, when it did not answer.
-    bool activate_owner();
+    // How long a second start waits for the owner: it may still be starting (its main loop not
+    // yet running) and answers once it is.
+    static constexpr std::chrono::milliseconds kActivateTimeout{30000};
+
+    // Secondary: asks the owner to activate (show its main window) and waits up to `timeout` for
+    // its answer. False, with problem() saying why (the bus library's words), when it did not
+    // answer.
+    bool activate_owner(std::chrono::milliseconds timeout = kActivateTimeout);
+    // After activate_owner failed: what the user is told, in Chinese ("… 在 30 秒内没有响应" when
+    // the owner stayed silent for the whole wait).
+    std::string unanswered_text() const;
 
     // Primary: what an activation request does. A request that arrived before a handler was
     // set is served when it is set.
@@ -53,6 +62,8 @@ private:
     std::string m_object_path;
     Role m_role = Role::Unguarded;
     std::string m_problem;
+    bool m_owner_silent = false;   // the last activation request timed out
+    std::chrono::milliseconds m_waited{0};
     GDBusConnection* m_bus = nullptr;   // owned (one reference)
     guint m_registration = 0;
     std::function<void()> m_handler;

@@ -101,5 +101,43 @@ TEST(SingleInstance, ARequestBeforeTheHandlerIsServedWhenItIsSet)
         g_object_unref(bus);
 }
 
+// An owner that never answers (its main context is not run while the request waits) is told apart
+// from one that cannot be reached at all; the user reads either in Chinese, the bus library's
+// words stay in problem().
+TEST(SingleInstance, AnOwnerThatDoesNotAnswerIsSaidInChinese)
+{
+    if (!have_session_bus())
+        GTEST_SKIP() << "needs a session bus (run under dbus-run-session)";
+    struct Case {
+        const char* what;
+        bool owner_leaves;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"the owner is silent", false, "另一个看台实例正在运行，但在 1 秒内没有响应"},
+        {"the owner has gone", true, "另一个看台实例正在运行，但无法与它取得联系"},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        GDBusConnection* first_bus = new_connection();
+        GDBusConnection* second_bus = new_connection();
+        ASSERT_TRUE(first_bus && second_bus);
+        const std::string name = test_name() + "c" + std::to_string(round++);
+        auto first = SingleInstance::claim(name, first_bus);
+        auto second = SingleInstance::claim(name, second_bus);
+        ASSERT_EQ(second->role(), SingleInstance::Role::Secondary);
+        if (c.owner_leaves)
+            first->release();
+        EXPECT_FALSE(second->activate_owner(std::chrono::milliseconds(1000)));
+        EXPECT_EQ(second->unanswered_text(), c.text);
+        EXPECT_NE(second->problem(), "");
+        for (GDBusConnection* bus : {first_bus, second_bus})
+            g_object_unref(bus);
+    }
+    // The wait a real second start uses is the one its text names.
+    EXPECT_EQ(SingleInstance::kActivateTimeout, std::chrono::seconds(30));
+}
+
 } // namespace
 } // namespace terrace
