@@ -38,6 +38,51 @@ describe('agreement', () => {
     await context.close();
   });
 
+  const DATA_DIR = '/home/fan/.local/share/com.terrace.app';
+  const REFUSALS = [
+    ['writing the key', 'shell:store.set', { code: 'IO_ERROR', message: `IO 错误: 设置文件 ${DATA_DIR}/settings.json 无法使用（是一个目录），设置未保存` }],
+    ['saving the file', 'shell:store.save', { code: 'IO_ERROR', message: 'IO 错误: 无法写入 settings.json: No space left on device' }],
+  ];
+  for (const [label, cmd, refusal] of REFUSALS) {
+    it(`a core that refuses ${label} is answered in the dialog on every click, and the dialog stays`, async () => {
+      const { page, context, errors } = await suite.open({
+        path: '/overview',
+        clock: false,
+        answers: {
+          'shell:store.get': null,
+          [cmd]: { reject: refusal },
+          get_system_info: { os: 'linux', arch: 'x86_64', app_version: '0.1.0', data_dir: DATA_DIR },
+        },
+      });
+      const logged = [];
+      page.on('console', (m) => m.type() === 'error' && logged.push(m.text()));
+      await modal(page).waitFor();
+      await page.getByRole('checkbox', { name: '我已阅读并同意上述全部条款' }).check();
+      const alert = modal(page).getByRole('alert');
+      const hint = `看台需要把你的同意写入设置文件 ${DATA_DIR}/settings.json。请修复该文件，或将它改名移走后重试；若重试仍不成功，请退出并重新启动看台后再同意。`;
+      for (const attempt of [1, 2, 3]) {
+        await acceptButton(page).click();
+        const title = attempt === 1 ? '无法保存你的同意，暂时无法进入' : `无法保存你的同意，暂时无法进入（第 ${attempt} 次尝试）`;
+        await alert.getByText(title, { exact: true }).waitFor();
+        await page.waitForFunction((h) => document.querySelector('.ant-modal [role="alert"]')?.textContent.includes(h), hint);
+        const text = await alert.innerText();
+        assert.ok(text.includes(refusal.message), `the alert lacks the core's text: ${text}`);
+        // On screen, inside the window, where the user just clicked.
+        const box = await alert.boundingBox();
+        assert.ok(box.y >= 0 && box.y + box.height <= 830 && box.height > 0, `the alert is off screen: ${JSON.stringify(box)}`);
+        await page.waitForFunction(() => !document.querySelector('.ant-btn-loading'));
+        assert.equal(await acceptButton(page).isEnabled(), true);
+        assert.equal(await page.getByRole('button', { name: /不同意并退出/ }).isEnabled(), true);
+      }
+      assert.equal(await alert.count(), 1);
+      assert.equal((await calls(page, cmd)).length, 3);
+      assert.equal(logged.filter((l) => l.startsWith('写入协议同意状态失败:')).length, 3);
+      assert.equal(await page.locator('aside').count(), 0);
+      assert.deepEqual(errors, []);
+      await context.close();
+    });
+  }
+
   it('declining asks the shell to end the program with status 0', async () => {
     const { page, context } = await suite.open({
       path: '/overview',

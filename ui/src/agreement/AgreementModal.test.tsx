@@ -129,6 +129,62 @@ describe('AgreementModal', () => {
     expect(screen.getByRole('dialog')).toBeTruthy();
   });
 
+  describe('a save the dialog cannot make', () => {
+    const DATA_DIR = '/home/fan/.local/share/com.terrace.app';
+    const DIRECTORY = {
+      code: 'IO_ERROR',
+      message: `IO 错误: 设置文件 ${DATA_DIR}/settings.json 无法使用（是一个目录），设置未保存`,
+    };
+    const OVER_CAP = {
+      code: 'INVALID_INPUT',
+      message: '参数无效: settings.json 将达 3145801 字节，超过上限 3145728 字节，"agreement_accepted_version" 未写入',
+    };
+    const DISK_FULL = 'IO 错误: 无法写入 settings.json: No space left on device';
+    const SYSTEM_INFO = { os: 'linux', arch: 'x86_64', app_version: '0.1.0', data_dir: DATA_DIR };
+    const ELSEWHERE = 'settings.json（在应用数据目录中）';
+
+    it.each([
+      ['the store file is a directory', { set: vi.fn(async () => Promise.reject(DIRECTORY)) }, DIRECTORY.message, () => SYSTEM_INFO, `${DATA_DIR}/settings.json`],
+      ['the new key would take the file over its cap', { set: vi.fn(async () => Promise.reject(OVER_CAP)) }, OVER_CAP.message, () => SYSTEM_INFO, `${DATA_DIR}/settings.json`],
+      ['saving fails and the core cannot say where its data lives', { save: vi.fn(async () => Promise.reject(DISK_FULL)) }, DISK_FULL, () => ({ ...SYSTEM_INFO, data_dir: 'unknown' }), ELSEWHERE],
+      ['saving fails and the place of the file cannot be asked', { save: vi.fn(async () => Promise.reject(DISK_FULL)) }, DISK_FULL, () => Promise.reject('Command get_system_info not found'), ELSEWHERE],
+    ])('is shown in the dialog with what to do when %s, again on every click', async (_label, refusal, text, systemInfo, file) => {
+      const log = vi.spyOn(console, 'error').mockImplementation(() => {});
+      native.handle('get_system_info', systemInfo);
+      native.openSettings.mockResolvedValue(settingsFile({}, refusal));
+      const ui = renderModal();
+      ui.tick();
+      fireEvent.click(ui.accept());
+
+      const dialog = screen.getByRole('dialog');
+      const first = await within(dialog).findByRole('alert');
+      expect(first.textContent).toContain('无法保存你的同意，暂时无法进入');
+      expect(first.textContent).not.toContain('次尝试');
+      expect(first.textContent).toContain(text);
+      await waitFor(() =>
+        expect(first.textContent).toContain(
+          `看台需要把你的同意写入设置文件 ${file}。请修复该文件，或将它改名移走后重试；若重试仍不成功，请退出并重新启动看台后再同意。`,
+        ),
+      );
+      await waitFor(() => expect(ui.accept().className).not.toContain('ant-btn-loading'));
+      expect([ui.accept().disabled, ui.decline().disabled]).toEqual([false, false]);
+
+      for (const attempt of [2, 3]) {
+        fireEvent.click(ui.accept());
+        await waitFor(() => expect(within(dialog).getByRole('alert').textContent).toContain(`（第 ${attempt} 次尝试）`));
+        await waitFor(() => expect(ui.accept().className).not.toContain('ant-btn-loading'));
+      }
+      const last = within(dialog).getByRole('alert');
+      // A fresh alert each time, so that assistive technology announces it again.
+      expect(last).not.toBe(first);
+      expect(last.textContent).toContain(text);
+      expect(within(dialog).getAllByRole('alert')).toHaveLength(1);
+      expect(log.mock.calls.filter((c) => c[0] === '写入协议同意状态失败:')).toHaveLength(3);
+      expect([ui.accept().disabled, ui.decline().disabled]).toEqual([false, false]);
+      expect(useAgreementStore.getState().accepted).toBe(false);
+    });
+  });
+
   it('declining ends the program with status 0', async () => {
     native.handle('shell:process.exit', () => new Promise(() => {}));
     const ui = renderModal();
