@@ -58,7 +58,7 @@ export async function startSuite() {
    * `clock: 'paused'` stops the page clock at START before the page loads, so
    * that a busy machine cannot move time on while the page starts.
    */
-  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, reducedMotion, label = 'main', settings, snapshot } = {}) {
+  async function open({ path: route = '/', answers = {}, viewport = { width: 1330, height: 830 }, clock = true, timezoneId = 'Europe/Berlin', colorScheme, reducedMotion, label = 'main', settings, snapshot, flags } = {}) {
     const context = await browser.newContext({ viewport, timezoneId, colorScheme, reducedMotion, locale: 'zh-CN' });
     const page = await context.newPage();
     if (settings) {
@@ -74,8 +74,9 @@ export async function startSuite() {
     page.on('pageerror', (e) => errors.push(e.message));
     const requests = [];
     page.on('request', (r) => requests.push(new URL(r.url()).pathname));
-    // Flag images come from a remote service; keep the tests offline.
-    await page.route(/\/w40\/.*\.png$/, (r) => r.fulfill({ status: 404, body: '' }));
+    // Flag images come from a remote service; keep the tests offline. `flags`
+    // answers them instead (a route handler), e.g. to refuse the connection.
+    await page.route(/\/w40\/.*\.png$/, flags ?? ((r) => r.fulfill({ status: 404, body: '' })));
     if (clock === 'paused') {
       await page.clock.install({ time: START.getTime() - 1000 });
       await page.clock.pauseAt(START);

@@ -81,6 +81,31 @@ describe('TeamFlag', () => {
     const placeholder = container.querySelector('[data-flag-placeholder]') as HTMLElement;
     expect([placeholder.style.width, placeholder.style.height]).toEqual(['24px', '16px']);
   });
+
+  it('keeps an image unpainted in its box until it has loaded', () => {
+    render(<TeamFlag code="ARG" size={{ width: 28, height: 20 }} />);
+    const img = screen.getByAltText('ARG') as HTMLImageElement;
+    expect([img.style.width, img.style.height, img.style.opacity]).toEqual(['28px', '20px', '0']);
+    fireEvent.load(img);
+    expect((screen.getByAltText('ARG') as HTMLImageElement).style.opacity).toBe('');
+  });
+
+  it('turns an image that fails into the same empty box as a team without a flag, and tries the next team anew', () => {
+    const size = { width: 20, height: 14 };
+    const { container, rerender } = render(<TeamFlag code="ARG" size={size} />);
+    fireEvent.error(screen.getByAltText('ARG'));
+    expect(container.querySelector('img')).toBeNull();
+    expect(screen.queryByAltText('ARG')).toBeNull();
+    const without = render(<TeamFlag code="W101" size={size} />).container;
+    expect(container.innerHTML).toBe(without.innerHTML);
+    expect(container.textContent).toBe('');
+
+    rerender(<TeamFlag code="BRA" size={size} />);
+    const next = screen.getByAltText('BRA') as HTMLImageElement;
+    expect(next.src).toMatch(/\/w40\/br\.png$/);
+    fireEvent.load(next);
+    expect(next.style.opacity).toBe('');
+  });
 });
 
 describe('RefreshIndicator', () => {
