@@ -23,6 +23,7 @@ function TeamRow({ code, name, view }: { code: string; name: string; view: SideV
         className="min-w-0 flex-1 truncate"
         style={{ color: view.dimmed ? 'var(--text-secondary)' : 'var(--text-primary)' }}
         data-dimmed={view.dimmed || undefined}
+        title={name}
       >
         {name}
       </span>

@@ -9,9 +9,11 @@ const ROW_FLAG = { width: 28, height: 20 };
 function TeamForm({ code, name, form }: { code: string; name: string; form: string }) {
   return (
     <div className="flex flex-col gap-2">
-      <div className="flex items-center gap-2">
+      <div className="flex min-w-0 items-center gap-2">
         <TeamFlag code={code} size={ROW_FLAG} />
-        <span className="truncate">{name}</span>
+        <span className="min-w-0 truncate" title={name}>
+          {name}
+        </span>
       </div>
       <FormChips form={form} />
     </div>

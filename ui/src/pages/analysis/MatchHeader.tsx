@@ -37,14 +37,18 @@ export function MatchHeader({ matches, selected, onSelect, teamName }: Props) {
       </div>
       {selected && (
         <div className="mt-4 flex items-center justify-center gap-8" data-testid="featured-match">
-          <div className="flex flex-col items-center gap-2">
+          <div className="flex min-w-0 flex-col items-center gap-2">
             <TeamFlag code={selected.home} size={FEATURED_FLAG} />
-            <span className="font-semibold">{teamName(selected.home)}</span>
+            <span className="max-w-full truncate font-semibold" title={teamName(selected.home)}>
+              {teamName(selected.home)}
+            </span>
           </div>
-          <span className="font-score text-[24px] font-bold text-[var(--text-muted)]">VS</span>
-          <div className="flex flex-col items-center gap-2">
+          <span className="shrink-0 font-score text-[24px] font-bold text-[var(--text-muted)]">VS</span>
+          <div className="flex min-w-0 flex-col items-center gap-2">
             <TeamFlag code={selected.away} size={FEATURED_FLAG} />
-            <span className="font-semibold">{teamName(selected.away)}</span>
+            <span className="max-w-full truncate font-semibold" title={teamName(selected.away)}>
+              {teamName(selected.away)}
+            </span>
           </div>
         </div>
       )}

@@ -17,7 +17,9 @@ export function ProbabilityBar({ label, flag, pct, color }: Props) {
     <div className="flex items-center gap-3" data-testid="probability-bar">
       <div className="flex w-24 shrink-0 items-center gap-1.5 text-[12px]">
         {flag && <TeamFlag code={flag} size={SMALL_FLAG} />}
-        <span className="min-w-0 truncate">{label}</span>
+        <span className="min-w-0 truncate" title={label}>
+          {label}
+        </span>
       </div>
       <div className="h-6 flex-1 overflow-hidden rounded-md bg-[var(--card-2)]">
         <div

@@ -51,7 +51,7 @@ function BatchRow({ match, pick, hint, teamName, onPick }: {
   return (
     <div className="flex items-center gap-3 border-b border-[var(--border)] py-2.5 last:border-b-0" data-testid="batch-row">
       <div className="min-w-0 flex-1">
-        <div className="truncate text-[13px] font-medium">{`${home} vs ${away}`}</div>
+        <div className="truncate text-[13px] font-medium" title={`${home} vs ${away}`}>{`${home} vs ${away}`}</div>
         <div className="text-[11px] text-[var(--text-muted)]">
           {match.beijingKickoff}
           {hint && favorite && (

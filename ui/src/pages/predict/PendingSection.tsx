@@ -68,7 +68,8 @@ export function PendingSection({ pending, predictions, overdueCount, hasToken, r
         sticky
         locale={{ emptyText: '还没有进行中的预测，去上面猜一场吧～' }}
         columns={[
-          { title: '比赛', key: 'match', render: (_, m) => `${teamName(m.home)} vs ${teamName(m.away)}` },
+          // One line, cut short with the whole pairing as hover title when a side is a long placeholder.
+          { title: '比赛', key: 'match', ellipsis: true, render: (_, m) => `${teamName(m.home)} vs ${teamName(m.away)}` },
           {
             title: '我的预测',
             key: 'pick',

@@ -23,7 +23,9 @@ function Side({ code, name }: { code: string; name: string }) {
   return (
     <div className="flex min-w-0 flex-1 flex-col items-center gap-1.5">
       <TeamFlag code={code} size={CARD_FLAG} />
-      <span className="max-w-full truncate text-[14px] font-medium">{name}</span>
+      <span className="max-w-full truncate text-[14px] font-medium" title={name}>
+        {name}
+      </span>
     </div>
   );
 }
@@ -72,13 +74,14 @@ export function PickCard({ current, openCount, currentPick, hint, teamName, onPi
           <div className="mt-4 grid grid-cols-3 gap-2">
             {PICKS.map((pick) => {
               const chosen = currentPick === pick;
+              const text = outcomeText(pick, teamName(current.home), teamName(current.away), '平局');
               return (
                 <button
                   key={pick}
                   type="button"
                   aria-pressed={chosen}
                   onClick={() => onPick(current, pick)}
-                  className="flex cursor-pointer flex-col items-center rounded-lg px-2 py-2.5 text-[13px]"
+                  className="flex min-w-0 cursor-pointer flex-col items-center rounded-lg px-2 py-2.5 text-[13px]"
                   style={{
                     border: chosen ? '2px solid var(--wc-green)' : '1px solid var(--border)',
                     background: chosen ? 'color-mix(in srgb, var(--wc-green) 10%, transparent)' : 'var(--card-2)',
@@ -86,9 +89,12 @@ export function PickCard({ current, openCount, currentPick, hint, teamName, onPi
                     fontWeight: chosen ? 500 : undefined,
                   }}
                 >
-                  <span className="flex items-center gap-1">
-                    {chosen && <Check size={14} />}
-                    {outcomeText(pick, teamName(current.home), teamName(current.away), '平局')}
+                  {/* A long name (a placeholder) is cut short on one line rather than wrapping. */}
+                  <span className="flex max-w-full items-center gap-1">
+                    {chosen && <Check size={14} className="shrink-0" />}
+                    <span className="min-w-0 truncate" title={text}>
+                      {text}
+                    </span>
                   </span>
                   {chosen && <span className="text-[10px]">我猜这个</span>}
                 </button>

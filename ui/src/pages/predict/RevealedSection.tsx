@@ -34,7 +34,8 @@ export function RevealedSection({ revealed, predictions, teamName }: Props) {
         sticky
         locale={{ emptyText: '还没有揭晓的预测，去上面猜一场吧～' }}
         columns={[
-          { title: '比赛', key: 'match', render: (_, m) => `${teamName(m.home)} vs ${teamName(m.away)}` },
+          // One line, cut short with the whole pairing as hover title when a side is a long placeholder.
+          { title: '比赛', key: 'match', ellipsis: true, render: (_, m) => `${teamName(m.home)} vs ${teamName(m.away)}` },
           { title: '我的预测', key: 'pick', render: (_, m) => pickLabel(predictions.get(m.id)?.pick ?? '') },
           { title: '实际结果', key: 'actual', render: (_, m) => actualText(predictions.get(m.id)) },
           {

@@ -15,7 +15,7 @@ function SideRow({ code, name, view }: { code: string; name: string; view: Brack
   return (
     <div className="flex items-center gap-2" data-winner={view.winner || undefined}>
       <TeamFlag code={code} size={BRACKET_FLAG} />
-      <span className="min-w-0 flex-1 truncate text-[14px]" style={{ color: view.nameColor }}>
+      <span className="min-w-0 flex-1 truncate text-[14px]" style={{ color: view.nameColor }} title={name}>
         {name}
       </span>
       <span className="font-score font-bold tabular-nums" style={{ color: view.scoreColor }} data-score="">

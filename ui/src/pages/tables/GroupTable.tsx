@@ -3,7 +3,18 @@ import { TeamFlag } from '../../match/TeamFlag';
 import { goalDiffView, rankMark } from './tableRules';
 
 const TABLE_FLAG = { width: 24, height: 16 };
-const COLUMNS = ['#', '球队', '赛', '胜', '平', '负', '净', '分'];
+// Fixed widths for the rank and the figures: the team column takes what is left and cuts a long
+// name short, so the figures keep their place in every table whatever the names.
+const COLUMNS: [string, string][] = [
+  ['#', 'w-8 pl-2 text-center'],
+  ['球队', 'text-left'],
+  ['赛', 'w-7 text-center'],
+  ['胜', 'w-7 text-center'],
+  ['平', 'w-7 text-center'],
+  ['负', 'w-7 text-center'],
+  ['净', 'w-9 text-center'],
+  ['分', 'w-8 pr-1 text-right'],
+];
 
 interface Props {
   standing: GroupStanding;
@@ -25,15 +36,12 @@ export function GroupTable({ standing, teamName }: Props) {
         <span className="font-score text-[15px] font-semibold text-[var(--text-primary)]">{`${group} 组`}</span>
       </div>
       <div className="overflow-x-auto">
-        <table className="w-full min-w-[300px] border-collapse">
+        <table className="w-full min-w-[300px] table-fixed border-collapse">
           <thead>
             <tr className="text-[11px] text-[var(--text-muted)]">
-              {COLUMNS.map((c, i) => (
-                <th
-                  key={c}
-                  className={`py-1.5 font-normal ${i === 1 ? 'text-left' : i === COLUMNS.length - 1 ? 'text-right' : 'text-center'} ${i === 0 ? 'w-8 pl-2' : ''}`}
-                >
-                  {c}
+              {COLUMNS.map(([title, layout]) => (
+                <th key={title} className={`whitespace-nowrap py-1.5 font-normal ${layout}`}>
+                  {title}
                 </th>
               ))}
             </tr>
@@ -50,7 +58,9 @@ export function GroupTable({ standing, teamName }: Props) {
                   <td className="py-2">
                     <span className="flex items-center gap-2 whitespace-nowrap text-[var(--text-primary)]">
                       <TeamFlag code={row.teamCode} size={TABLE_FLAG} />
-                      {teamName(row.teamCode)}
+                      <span className="min-w-0 truncate" title={teamName(row.teamCode)} data-team-name="">
+                        {teamName(row.teamCode)}
+                      </span>
                     </span>
                   </td>
                   <td className="text-center text-[var(--text-muted)]">{row.played}</td>

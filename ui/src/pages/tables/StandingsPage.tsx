@@ -30,7 +30,7 @@ export function StandingsPage() {
   const polling = usePolling(fetchStandings, TABLE_POLL_MS, 'schedule-ready');
 
   return (
-    <div className="flex flex-col gap-5">
+    <div className="@container flex flex-col gap-5">
       <GroupJumpBar groups={groups.map((g) => g.group)}>
         <PollingRefresh
           polling={polling}
@@ -40,7 +40,9 @@ export function StandingsPage() {
       {loading ? (
         <PageSpinner />
       ) : groups.length > 0 ? (
-        <div className="grid grid-cols-1 gap-5 md:grid-cols-2">
+        // Two tables abreast only where both get their least width (300 px and the panel's
+        // padding): the open sidebar leaves too little for that in the smallest window.
+        <div className="grid grid-cols-1 gap-5 @min-[44rem]:grid-cols-2">
           {groups.map((g) => (
             <GroupTable key={g.group} standing={g} teamName={teamName} />
           ))}

@@ -45,7 +45,9 @@ export function TeamCard({ team, followed, onClick, onStar }: Props) {
         className="flex cursor-pointer flex-col items-center gap-2 rounded-xl p-4 focus-visible:outline-2 focus-visible:outline-solid focus-visible:outline-offset-1 focus-visible:outline-[var(--accent)]"
       >
         <TeamFlag code={team.code} size={TILE_FLAG} />
-        <div className="w-full truncate text-center text-[14px] font-medium text-[var(--text-primary)]">{team.nameZh}</div>
+        <div className="w-full truncate text-center text-[14px] font-medium text-[var(--text-primary)]" title={team.nameZh}>
+          {team.nameZh}
+        </div>
         <div className="text-[10px] text-[var(--text-muted)]">{groupText}</div>
       </div>
       <StarButton followed={followed} size={14} onToggle={onStar} className="absolute top-2.5 right-2.5" />

@@ -24,7 +24,9 @@ function Team({ code, name }: { code: string; name: string }) {
   return (
     <div className="flex min-w-0 flex-1 flex-col items-center gap-1.5">
       <TeamFlag code={code} size={FLAG} />
-      <span className="max-w-full truncate text-[13px] text-[var(--text-primary)]">{name}</span>
+      <span className="max-w-full truncate text-[13px] text-[var(--text-primary)]" title={name}>
+        {name}
+      </span>
     </div>
   );
 }
@@ -61,7 +63,11 @@ export function CountdownPanel({ next, teamName }: { next: Match | null; teamNam
               <span className="font-score text-[16px] font-bold text-[var(--text-muted)]">VS</span>
               <Team code={next.away} name={teamName(next.away)} />
             </div>
-            <div className="text-[12px] text-[var(--text-muted)]">{`距开赛（北京时间 ${next.beijingKickoff}）`}</div>
+            {/* In a narrow panel the line breaks before the kickoff, never between its date and time. */}
+            <div className="text-[12px] text-[var(--text-muted)]" data-testid="countdown-kickoff">
+              {'距开赛（北京时间 '}
+              <span className="whitespace-nowrap">{`${next.beijingKickoff}）`}</span>
+            </div>
             <Countdown match={next} />
           </>
         ) : (

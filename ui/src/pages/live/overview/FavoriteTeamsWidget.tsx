@@ -30,12 +30,16 @@ export function FavoriteTeamsWidget({ matches, teamName, spoilerFree }: Props) {
     <ul className="m-0 flex list-none flex-col gap-2 p-0" data-testid="favorite-teams">
       {[...codes].map((code) => {
         const m = followedMatch(code, matches, now);
+        const line = m ? favoriteMatchLine(code, m, teamName, spoilerFree, now) : '—';
         return (
           <li key={code} className="flex items-center gap-2">
             <TeamFlag code={code} size={FLAG} />
-            <span className="min-w-0 flex-1 truncate text-[var(--text-primary)]">{teamName(code)}</span>
-            <span className="shrink-0 text-[12px] text-[var(--text-muted)]">
-              {m ? favoriteMatchLine(code, m, teamName, spoilerFree, now) : '—'}
+            {/* The name keeps its width and the match line gives way: a long opponent (a placeholder) is cut short. */}
+            <span className="max-w-[50%] shrink-0 truncate text-[var(--text-primary)]" title={teamName(code)}>
+              {teamName(code)}
+            </span>
+            <span className="min-w-0 flex-1 truncate text-right text-[12px] text-[var(--text-muted)]" title={line}>
+              {line}
             </span>
           </li>
         );

@@ -18,7 +18,9 @@ function Side({ code, name }: { code: string; name: string }) {
   return (
     <div className="flex min-w-0 flex-1 flex-col items-center gap-2">
       <TeamFlag code={code} size={FLAG} />
-      <span className="max-w-full truncate text-[15px] font-semibold text-[var(--text-primary)]">{name}</span>
+      <span className="max-w-full truncate text-[15px] font-semibold text-[var(--text-primary)]" title={name}>
+        {name}
+      </span>
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { EmptyState } from '../EmptyState';
 import { goalDifferenceView, qualificationView } from './groupSnapshot';
 
 const FLAG = { width: 24, height: 16 };
-// The team column takes what the four narrow number columns leave.
+// The team column takes what the four narrow number columns leave, and cuts a long name short.
 const HEAD = [
   ['#', 'w-8 text-left'],
   ['球队', 'text-left'],
@@ -26,11 +26,11 @@ export function GroupSnapshot({ group, teamName }: { group?: GroupStanding; team
         <span className="text-[11px] text-[var(--text-muted)]">绿=出线区 · 金=最佳第三</span>
       </div>
       {group ? (
-        <table className="w-full border-collapse text-[13px]">
+        <table className="w-full table-fixed border-collapse text-[13px]">
           <thead>
             <tr className="text-[12px] text-[var(--text-muted)]">
               {HEAD.map(([h, layout]) => (
-                <th key={h} className={`px-2 py-1.5 font-normal ${layout}`}>
+                <th key={h} className={`whitespace-nowrap px-2 py-1.5 font-normal ${layout}`}>
                   {h}
                 </th>
               ))}
@@ -48,7 +48,9 @@ export function GroupSnapshot({ group, teamName }: { group?: GroupStanding; team
                   <td className="px-2 py-1.5">
                     <span className="flex items-center gap-2">
                       <TeamFlag code={row.teamCode} size={FLAG} />
-                      <span className="truncate text-[var(--text-primary)]">{teamName(row.teamCode)}</span>
+                      <span className="min-w-0 truncate text-[var(--text-primary)]" title={teamName(row.teamCode)}>
+                        {teamName(row.teamCode)}
+                      </span>
                     </span>
                   </td>
                   <td className="px-2 py-1.5 text-[var(--text-muted)]">{row.played}</td>

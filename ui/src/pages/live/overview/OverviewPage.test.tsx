@@ -62,7 +62,7 @@ describe('OverviewPage', () => {
     expect(featured.textContent).toContain('LIVE · 进行中');
     expect(within(featured).getByTestId('featured-score').textContent).toBe('1 - 0');
     expect(screen.getByTestId('countdown').textContent).toBe('00 : 01 : 30');
-    expect(screen.getByText('距开赛（北京时间 2026-06-12 04:01）')).toBeTruthy();
+    expect(screen.getByTestId('countdown-kickoff').textContent).toBe('距开赛（北京时间 2026-06-12 04:01）');
     // The countdown turns half a second after each second.
     await act(() => vi.advanceTimersByTimeAsync(89_500));
     expect(screen.getByTestId('countdown').textContent).toBe('00 : 00 : 01');

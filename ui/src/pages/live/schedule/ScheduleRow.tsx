@@ -55,7 +55,7 @@ export function ScheduleRow({ match, name, spoilerFree, now }: Props) {
   const live = isShownLive(match, now);
   return (
     <tr className="border-t border-[var(--border)] hover:bg-[var(--card-2)]">
-      <td className="px-3 py-2">
+      <td className="whitespace-nowrap px-3 py-2">
         {live ? (
           <span className="flex items-center gap-1.5 text-[var(--wc-red)]">
             <LiveDot />
@@ -71,17 +71,21 @@ export function ScheduleRow({ match, name, spoilerFree, now }: Props) {
       </td>
       <td className="px-3 py-2">
         <span className="flex items-center justify-end gap-2">
-          <span className="max-w-[8rem] truncate text-[var(--text-primary)]">{name(match.home)}</span>
+          <span className="max-w-[8rem] truncate text-[var(--text-primary)]" title={name(match.home)}>
+            {name(match.home)}
+          </span>
           <TeamFlag code={match.home} size={FLAG} />
         </span>
       </td>
-      <td className="px-3 py-2 text-center" data-testid="schedule-score">
+      <td className="whitespace-nowrap px-3 py-2 text-center" data-testid="schedule-score">
         <ScoreCell match={match} time={time} spoilerFree={spoilerFree} live={live} />
       </td>
       <td className="px-3 py-2">
         <span className="flex items-center gap-2">
           <TeamFlag code={match.away} size={FLAG} />
-          <span className="max-w-[8rem] truncate text-[var(--text-primary)]">{name(match.away)}</span>
+          <span className="max-w-[8rem] truncate text-[var(--text-primary)]" title={name(match.away)}>
+            {name(match.away)}
+          </span>
         </span>
       </td>
       <td className="px-3 py-2">
