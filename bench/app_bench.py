@@ -11,6 +11,9 @@ one run, the bare window answers it from a fixed text and the application answer
 one call in a run, measured in the page around the calls; printed are medians with min-max over
 the runs and the ratio of the medians.
 
+A program that ends by itself (a crash) is a failure, not a missing figure: the benchmark says
+which program ended, in which step and how (its signal or exit status), and exits with status 1.
+
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/app_bench.py build [--runs 9] [--calls 1000]
        [--only-round-trips] [--binary other/terrace]
 """
@@ -28,7 +31,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import standin  # noqa: E402
-from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
+from harness import AppHome, Driver, ProcessLedger, ProgramEnded, Session, descendants_of, status_text  # noqa: E402
 
 # The commands compared, as (label, command, arguments): a small answer without the database,
 # a small one and a large one from it.
@@ -78,7 +81,16 @@ class Bare:
         self.process = subprocess.Popen([binary, envelope_file], env=env, stdin=subprocess.PIPE,
                                         stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
         if self.process.stdout.readline().strip() != "ready":
+            self.check_running("while it started")
             raise RuntimeError("the bare window did not start")
+
+    def check_running(self, when):
+        """An end of the bare window that nobody asked for is a failure named by its status."""
+        try:
+            status = self.process.wait(2) if self.process.poll() is None else self.process.returncode
+        except subprocess.TimeoutExpired:
+            return
+        raise ProgramEnded(f"the bare window ended {when}: {status_text(status)}")
 
     def run(self, cmd, args, calls, page_only=None):
         with tempfile.NamedTemporaryFile("w", suffix=".js", delete=False, encoding="utf-8") as f:
@@ -87,7 +99,13 @@ class Bare:
         try:
             self.process.stdin.write(script_file + "\n")
             self.process.stdin.flush()
-            value = json.loads(self.process.stdout.readline())
+            line = self.process.stdout.readline()
+            if not line:
+                self.check_running(f"while it ran {cmd}")
+            value = json.loads(line)
+        except BrokenPipeError:
+            self.check_running(f"while it ran {cmd}")
+            raise
         finally:
             os.unlink(script_file)
         if not isinstance(value, (int, float)):
@@ -95,12 +113,18 @@ class Bare:
         return value
 
     def stop(self):
+        if self.process.poll() is not None:
+            return  # ended already; reported where it was noticed
         self.process.stdin.close()
         try:
             self.process.wait(timeout=10)
         except subprocess.TimeoutExpired:
             self.process.kill()
             self.process.wait()
+            return
+        # A closed input is its signal to end: any other end (a crash on the way out) is a failure.
+        if self.process.returncode != 0:
+            raise ProgramEnded(f"the bare window ended on its closed input with {status_text(self.process.returncode)}")
 
 
 def summary(values):
@@ -142,10 +166,13 @@ def round_trips(session, build, env, runs, calls):
                     # Alternate which side goes first, so neither always runs on a warmer machine.
                     order = ("bare", "terrace") if run % 2 == 0 else ("terrace", "bare")
                     for side in order:
-                        if side == "bare":
-                            figures[label]["bare"].append(window.run(cmd, args, calls, page_only))
-                        else:
-                            figures[label]["terrace"].append(terrace_run(session, cmd, args, calls, page_only))
+                        try:
+                            if side == "bare":
+                                figures[label]["bare"].append(window.run(cmd, args, calls, page_only))
+                            else:
+                                figures[label]["terrace"].append(terrace_run(session, cmd, args, calls, page_only))
+                        except ProgramEnded as ended:
+                            raise ProgramEnded(f"round trips of {label}, run {run + 1}: {ended}") from ended
             finally:
                 window.stop()
             print(f"{label}: done", flush=True)
@@ -190,6 +217,7 @@ def main():
     env = home.env(os.environ, **standin.endpoint_env(stand_in.url))
     ledger = ProcessLedger()
     driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, ledger)
+    failure = None
     try:
         for run in range(1 if options.only_round_trips else 3):
             start = time.monotonic()
@@ -206,17 +234,28 @@ def main():
         round_trips(session, build, env, options.runs, options.calls)
         if not options.only_round_trips:
             time.sleep(5)
-            # Everything the driver started: terrace and its WebKit processes (the driver itself
-            # is not counted).
-            total = sum(rss_kib(pid) for pid in descendants_of(driver.process.pid))
+            # terrace and its WebKit processes (neither the driver nor the launcher between them).
+            if session.exit_status() is not None:
+                raise ProgramEnded(session.unasked_end() or "terrace ended before its memory was read")
+            total = sum(rss_kib(pid) for pid in [session.pid] + descendants_of(session.pid))
             print(f"idle resident memory (terrace + WebKit processes): {total / 1024:.1f} MiB")
         session.close()
+    except ProgramEnded as ended:
+        failure = str(ended)
     finally:
         driver.stop()
         ledger.end_all()
         stand_in.stop()
         shutil.rmtree(home.root, ignore_errors=True)
+    # Also an end while the benchmark was ending the program, should it have been a crash.
+    ended = [failure] if failure else ledger.unasked_ends()
+    if ended:
+        print("\nFAILED: a program ended by itself:")
+        for line in ended:
+            print(f"  {line}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

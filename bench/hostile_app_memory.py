@@ -9,6 +9,10 @@ schedule documents (the page itself then reloads what "schedule-ready" announces
 Printed per document, in MiB: before (idle on the real schedule), peak (VmHWM of the process,
 reset just before the first hostile call) and settled (5 s after the last call).
 
+A document that ends the application (a crash, or the kernel's out-of-memory kill) is a failure,
+not a missing figure: the line says how it ended (its signal or exit status), the other documents
+go on, and the benchmark exits with status 1 at the end.
+
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" tests/run-with-keyring.sh \\
        bench/hostile_app_memory.py build [--binary other/terrace]
 """
@@ -22,7 +26,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import standin  # noqa: E402
-from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
+from harness import AppHome, Driver, ProcessLedger, ProgramEnded, Session, wait_status_text  # noqa: E402
 
 REAL_ANSWER = standin.AI_ANSWER
 
@@ -42,16 +46,6 @@ def status_mib(pid, field):
             if line.startswith(field + ":"):
                 return int(line.split()[1]) / 1024
     return 0.0
-
-
-def terrace_pid(driver, binary):
-    for pid in descendants_of(driver.process.pid):
-        try:
-            if os.path.realpath(f"/proc/{pid}/exe") == os.path.realpath(binary):
-                return pid
-        except OSError:
-            continue
-    raise RuntimeError("terrace is not running")
 
 
 def invoke(session, cmd, args=None):
@@ -117,7 +111,10 @@ def measure(binary, label, serve, ask):
         session.value("save_ai_config", {"input": {"provider": "openai", "baseUrl": stand_in.url,
                                                    "model": "m", "apiKey": "k"}})
         time.sleep(3)
-        pid = terrace_pid(driver, binary)
+        pid = session.pid
+        status = session.exit_status()
+        if status is not None:
+            raise ProgramEnded(f"the application ended on the real schedule: {wait_status_text(status)}")
         before = status_mib(pid, "VmRSS")
         with open(f"/proc/{pid}/clear_refs", "w") as f:
             f.write("5")
@@ -125,14 +122,26 @@ def measure(binary, label, serve, ask):
         for _ in range(3):
             ask(session)
         time.sleep(5)
+        status = session.exit_status()
+        if status is not None:
+            raise ProgramEnded(f"the application ended: {wait_status_text(status)}")
         peak, settled = status_mib(pid, "VmHWM"), status_mib(pid, "VmRSS")
         print(f"{label:48} before {before:7.1f}  peak {peak:7.1f}  settled {settled:7.1f} MiB", flush=True)
         session.close()
+    except ProgramEnded as ended:
+        print(f"{label:48} FAILED, {ended}", flush=True)
+        return str(ended)
     finally:
         driver.stop()
         ledger.end_all()
         stand_in.stop()
         shutil.rmtree(home.root, ignore_errors=True)
+    # Also an end while the benchmark was ending it, should that have been a crash.
+    ended = ledger.unasked_ends()
+    if ended:
+        print(f"{label:48} FAILED, {'; '.join(ended)}", flush=True)
+        return "; ".join(ended)
+    return None
 
 
 def main():
@@ -141,9 +150,18 @@ def main():
     parser.add_argument("--binary", help="the application to measure (default: BUILD/terrace), e.g. an older build")
     options = parser.parse_args()
     binary = os.path.abspath(options.binary) if options.binary else os.path.join(os.path.abspath(options.build), "terrace")
+    failures = []
     for label, serve, ask in DOCUMENTS:
-        measure(binary, label, serve, ask)
+        failure = measure(binary, label, serve, ask)
+        if failure:
+            failures.append(f"{label}: {failure}")
+    if failures:
+        print(f"\nFAILED: the application ended by itself on {len(failures)} document(s):")
+        for line in failures:
+            print(f"  {line}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -28,6 +28,10 @@ so only the live starts see it). The states are reached through WebKitWebDriver
 With --reference other/terrace (for example a build of an earlier commit) the states of that program
 run too, interleaved in the same runs, and are printed beside the measured program's.
 
+A program that ends by itself (a crash) is a failure, not a missing figure: the run says in which
+state it ended and how (the signal, or the exit status, as the launcher of tests/app/harness.py
+records it), the other states and runs go on, and the benchmark exits with status 1 at the end.
+
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/live_cpu_bench.py build [--seconds 60]
        [--settle 10] [--runs 3] [--all-pages] [--goals 10 --goal-every 120] [--binary other/terrace]
        [--reference earlier/terrace]
@@ -45,7 +49,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import standin  # noqa: E402
-from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
+from harness import AppHome, Driver, ProcessLedger, Session, descendants_of, status_text, wait_status_text  # noqa: E402
 from startup_bench import end_group, name_of, tree_memory_mib  # noqa: E402
 
 TICKS = os.sysconf("SC_CLK_TCK")
@@ -76,7 +80,17 @@ def tree_ticks(root):
     return ticks
 
 
-class ProgramEnded(RuntimeError):
+class ProgramEnded(Exception):
+    """A program ended by itself in `state`, `when` ("during the window"), `how` ("killed by
+    SIGTRAP", "exit status 1")."""
+
+    def __init__(self, state, how, when):
+        self.state = state
+        self.text = f"the program ended {when}: {how}"
+        super().__init__(f"{state}: {self.text}")
+
+
+class RootGone(Exception):
     pass
 
 
@@ -89,8 +103,8 @@ def tree_cpu_percent(root, seconds):
     after = tree_ticks(root)
     elapsed = time.monotonic() - start
     if root not in after:
-        # Its processes' time is gone with them: no figure rather than a figure that is too low.
-        raise ProgramEnded(f"process {root} ended during the window")
+        # Its processes' time is gone with them: the caller says how it ended.
+        raise RootGone()
     used = sum(value - before.get(pid, 0) for pid, value in after.items())
     return 100.0 * used / TICKS / elapsed, sorted(name_of(pid) for pid in after)
 
@@ -99,7 +113,10 @@ def tree_cpu_percent(root, seconds):
 # The two programs
 
 
-def bare_sample(build, base_env, options):
+BARE = "bare window, static screen"
+
+
+def bare_sample(build, base_env, options, emit):
     """The bare window's static screen: started, left to settle, sampled, ended."""
     home = AppHome("terrace-cpu-bare-")
     env = home.env(base_env)
@@ -108,7 +125,16 @@ def bare_sample(build, base_env, options):
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         time.sleep(options.settle)
-        return tree_cpu_percent(process.pid, options.seconds)
+        if process.poll() is not None:
+            raise ProgramEnded(BARE, status_text(process.returncode), "while it settled")
+        try:
+            figure = tree_cpu_percent(process.pid, options.seconds)
+        except RootGone:
+            figure = None
+        # Our own child stays a zombie until it is waited for, so its end shows here.
+        if process.poll() is not None or figure is None:
+            raise ProgramEnded(BARE, status_text(process.poll()), "during the window")
+        emit(BARE, *figure)
     finally:
         end_group(process)
         shutil.rmtree(home.root, ignore_errors=True)
@@ -117,7 +143,7 @@ def bare_sample(build, base_env, options):
 class Terrace:
     """One start of the application under WebKitWebDriver, on a fresh HOME and the stand-in."""
 
-    def __init__(self, binary, base_env, stand_in, live):
+    def __init__(self, binary, base_env, stand_in, live, state):
         self.home = AppHome("terrace-cpu-")
         self.home.accept_agreement()
         extra = standin.endpoint_env(stand_in.url)
@@ -126,15 +152,34 @@ class Terrace:
         env = self.home.env(base_env, **extra)
         self.ledger = ProcessLedger()
         self.driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, self.ledger)
+        # The state being reached or measured, for the report should the program end.
+        self.state = state
+        self.started = False
         try:
             self.session = Session(self.driver, binary)
-            self.root = next(pid for pid in descendants_of(self.driver.process.pid) if name_of(pid) == "terrace")
+            # The application itself, below the launcher that records how it ends.
+            self.root = self.session.pid
             if live:
                 self.wait_live()
             self.navigate("/overview")
-        except BaseException:
+            self.started = True
+        except BaseException as error:
+            ended = self.ended(error)
             self.stop()
+            if ended:
+                raise ended from error
             raise
+
+    def ended(self, error=None):
+        """A ProgramEnded saying in which state and how the program ended, when it has ended; None
+        while it runs."""
+        for session in self.driver.sessions:
+            status = session.exit_status(wait=5.0)
+            if status is not None:
+                where = ("during the window" if isinstance(error, RootGone)
+                         else "while the state was reached" if self.started else "while it started")
+                return ProgramEnded(self.state, wait_status_text(status), where)
+        return None
 
     def wait_live(self):
         """The start-up preload does not ask football-data; a reload does, and turns the match live."""
@@ -166,8 +211,20 @@ class Terrace:
             "const b = document.querySelector('[data-testid=\"live-badge\"]'); return b ? b.textContent.trim() : null;")
 
     def sample(self, options):
+        """The state's figure, once it has settled; a program that ends on the way raises
+        ProgramEnded."""
         time.sleep(options.settle)
-        return tree_cpu_percent(self.root, options.seconds)
+        status = self.session.exit_status()
+        if status is not None:
+            raise ProgramEnded(self.state, wait_status_text(status), "while it settled")
+        try:
+            figure = tree_cpu_percent(self.root, options.seconds)
+        except RootGone as gone:
+            raise self.ended(gone) or ProgramEnded(self.state, "how is not known", "during the window")
+        status = self.session.exit_status()
+        if status is not None:
+            raise ProgramEnded(self.state, wait_status_text(status), "during the window")
+        return figure
 
     def hide_main_with_ticker(self):
         kind, value = self.session.invoke("toggle_ticker")
@@ -197,44 +254,54 @@ def set_score(stand_in, home_score, away_score):
 # Runs
 
 
-def live_states(binary, base_env, stand_in, options):
-    """The live states of one start, in order: (state, percent, process names)."""
-    app = Terrace(binary, base_env, stand_in, live=True)
+def live_states(binary, base_env, stand_in, options, emit):
+    """The live states of one start, in order, each handed to emit(state, percent, process names)."""
+    app = Terrace(binary, base_env, stand_in, live=True, state="overview, a match live")
     try:
         if app.live_badge() is None and not app.session.wait_for(
                 "return document.querySelector('[data-testid=\"live-badge\"]');", timeout=40):
             raise RuntimeError("the sidebar never showed the live badge")
-        out = [("overview, a match live", *app.sample(options))]
+        emit(app.state, *app.sample(options))
+        app.state = "scores page, a match live"
         app.navigate("/scores")
-        out.append(("scores page, a match live", *app.sample(options)))
+        emit(app.state, *app.sample(options))
         if options.all_pages:
             for path in OTHER_PAGES:
+                app.state = f"{path}, a match live"
                 app.navigate(path)
-                out.append((f"{path}, a match live", *app.sample(options)))
+                emit(app.state, *app.sample(options))
+        app.state = "main hidden, ticker open, live"
         app.hide_main_with_ticker()
-        try:
-            out.append(("main hidden, ticker open, live", *app.sample(options)))
-        except ProgramEnded as ended:
-            print(f"main hidden, ticker open, live: not measured, {ended}", flush=True)
-        return out
+        emit(app.state, *app.sample(options))
+    except ProgramEnded:
+        raise
+    except Exception as error:
+        raise app.ended(error) or error
     finally:
         app.stop()
 
 
-def quiet_overview(binary, base_env, stand_in, options):
-    app = Terrace(binary, base_env, stand_in, live=False)
+def quiet_overview(binary, base_env, stand_in, options, emit):
+    app = Terrace(binary, base_env, stand_in, live=False, state="overview, no match live")
     try:
         live = app.session.value("get_overview")["live"]
         if live:
             raise RuntimeError(f"a match is live without football-data: {live!r}")
-        return [("overview, no match live", *app.sample(options))]
+        emit(app.state, *app.sample(options))
+    except ProgramEnded:
+        raise
+    except Exception as error:
+        raise app.ended(error) or error
     finally:
         app.stop()
 
 
+GOALS = "goals on the scores page"
+
+
 def goals(binary, base_env, stand_in, options):
     """`--goals` minutes on the scores page with the ticker open and a goal every `--goal-every` s."""
-    app = Terrace(binary, base_env, stand_in, live=True)
+    app = Terrace(binary, base_env, stand_in, live=True, state=GOALS)
     try:
         app.navigate("/scores")
         app.session.invoke("toggle_ticker")
@@ -246,15 +313,25 @@ def goals(binary, base_env, stand_in, options):
         end = start + options.goals * 60
         while time.monotonic() < end:
             time.sleep(min(options.goal_every, max(0.0, end - time.monotonic())))
+            status = app.session.exit_status()
+            if status is not None:
+                raise ProgramEnded(GOALS, wait_status_text(status),
+                                   f"after {scored - 1} goals, {time.monotonic() - start:.0f} s into the window")
             if time.monotonic() < end:
                 scored += 1
                 set_score(stand_in, scored, 0)
         after = tree_ticks(app.root)
         elapsed = time.monotonic() - start
+        if app.root not in after:
+            raise app.ended(RootGone()) or ProgramEnded(GOALS, "how is not known", "during the window")
         used = sum(value - before.get(pid, 0) for pid, value in after.items())
         shown = app.session.value("get_overview")["live"]
         return (100.0 * used / TICKS / elapsed, memory_before, tree_memory_mib(app.root)[:2], scored - 1,
                 shown[0].get("homeScore") if shown else None)
+    except ProgramEnded:
+        raise
+    except Exception as error:
+        raise app.ended(error) or error
     finally:
         app.stop()
         set_score(stand_in, 1, 0)
@@ -265,13 +342,18 @@ def spread(values):
 
 
 def table(figures, order, options):
-    bare = statistics.median(figures["bare window, static screen"])
+    bare = statistics.median(figures[BARE]) if figures.get(BARE) else None
     print(f"\nCPU of the process tree as a share of one core over {options.seconds:.0f} s windows, "
           f"{options.runs} runs, median (min-max); difference to the bare window's median\n")
     for state in order:
         values = figures[state]
-        diff = "" if state.startswith("bare") else f"   {statistics.median(values) - bare:+.2f} points"
-        print(f"{state:48} {spread(values):28}{diff}")
+        if not values:
+            print(f"{state:48} {'no figure':28}   (0 of {options.runs} runs)")
+            continue
+        diff = "" if state.startswith("bare") or bare is None else f"   {statistics.median(values) - bare:+.2f} points"
+        # A state whose program ended in some run has fewer figures than runs: say so beside them.
+        count = "" if len(values) == options.runs else f"   ({len(values)} of {options.runs} runs)"
+        print(f"{state:48} {spread(values):28}{diff}{count}")
 
 
 def main():
@@ -295,6 +377,20 @@ def main():
     figures = {}
     order = []
     goal_figures = []
+    failures = []
+
+    def known(state):
+        if state not in figures:
+            order.append(state)
+            figures[state] = []
+
+    def failed(run, label, ended):
+        """A program that ended by itself: reported now and at the end; the next step goes on."""
+        state = ended.state + label
+        known(state)
+        failures.append(f"{run}, {state}: {ended.text}")
+        print(f"{run} {state}: FAILED, {ended.text}", flush=True)
+
     try:
         for run in range(options.runs):
             # Interleaved with the bare window, which goes first and last in turn.
@@ -304,18 +400,26 @@ def main():
             if run % 2:
                 steps = steps[1:] + steps[:1]
             for program, label, step in steps:
-                rows = ([("bare window, static screen", *bare_sample(build, base_env, options))] if step is None
-                        else [(state + label, *rest) for state, *rest in step(program, base_env, stand_in, options)])
-                for state, percent, names in rows:
-                    if state not in figures:
-                        order.append(state)
-                        figures[state] = []
+                def emit(state, percent, names, label=label):
+                    state += label
+                    known(state)
                     figures[state].append(percent)
                     print(f"run {run + 1} {state}: {percent:.2f} % over {len(names)} processes "
                           f"({', '.join(sorted(set(names)))})", flush=True)
-        goal_figures = [(label, goals(program, base_env, stand_in, options)) for program, label in
-                        ([(binary, "")] + ([(reference, " [reference]")] if reference else []))
-                        if options.goals > 0]
+
+                try:
+                    if step is None:
+                        bare_sample(build, base_env, options, emit)
+                    else:
+                        step(program, base_env, stand_in, options, emit)
+                except ProgramEnded as ended:
+                    failed(f"run {run + 1}", label, ended)
+        for program, label in [(binary, "")] + ([(reference, " [reference]")] if reference else []):
+            if options.goals > 0:
+                try:
+                    goal_figures.append((label, goals(program, base_env, stand_in, options)))
+                except ProgramEnded as ended:
+                    failed("goals", label, ended)
     finally:
         stand_in.stop()
 
@@ -325,7 +429,14 @@ def main():
         print(f"\n{options.goals:g} min on the scores page with the ticker open{label}, {goals_scored} goals "
               f"(one every {options.goal_every:g} s; the core shows {shown} at the end): {percent:.2f} % "
               f"of one core; PSS {before[0]:.0f} -> {after[0]:.0f} MiB, private {before[1]:.0f} -> {after[1]:.0f} MiB")
+    if failures:
+        print(f"\nFAILED: the program ended by itself {len(failures)} time(s); a state it ended in has no "
+              "figure for that run, nor have the states after it in the same start:")
+        for line in failures:
+            print(f"  {line}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

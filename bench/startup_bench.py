@@ -17,6 +17,10 @@ address refuses. The configurations run interleaved, n times each; the figures a
 min-max. A ratio is taken per run, each figure over the bare window's figure of the same run, and
 printed as the median of those ratios with their min-max.
 
+A program that ends by itself (a crash) is a failure, not a missing figure: the run says which
+program ended and how (its signal or exit status), the other runs go on, and the benchmark exits
+with status 1 at the end.
+
 usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/startup_bench.py [build] [runs]
        environment: BENCH_CONFIGS=bare,terrace,terrace-nocomp (the default), or any of these and
        terrace-keys (a settings.json of 200,000 keys)
@@ -35,7 +39,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 import standin  # noqa: E402
-from harness import AppHome, Driver, ProcessLedger, Session, descendants_of, refusing_port  # noqa: E402
+from harness import (AppHome, Driver, ProcessLedger, ProgramEnded, Session, descendants_of, refusing_port,  # noqa: E402
+                     status_text, wait_status_text)
 
 SCREEN = (1920, 1080)
 WINDOW = (1330, 830)            # both programs open a centred, undecorated window of this size
@@ -125,10 +130,15 @@ def terrace_template(build, base_env):
                     break
             except sqlite3.Error:
                 pass
+            if process.poll() is not None:
+                break
             time.sleep(0.3)
         else:
             raise RuntimeError("the schedule never reached app.db")
         time.sleep(1.0)
+        if process.poll() is not None:
+            raise ProgramEnded(f"Terrace, importing the schedule for the template home, "
+                               f"ended: {status_text(process.returncode)}")
     finally:
         end_group(process)
         stand_in.stop()
@@ -195,6 +205,9 @@ def one_start(build, config, template, base_env):
         probe.wait(5)
         time.sleep(SETTLE_S)
         pss, private, names = tree_memory_mib(process.pid)
+        # Our own child stays until it is waited for, a zombie without memory: its end shows here.
+        if process.poll() is not None:
+            raise ProgramEnded(f"the program ended before its memory was read: {status_text(process.returncode)}")
         return seen.get("layout"), seen.get("data"), pss, private, names
     finally:
         if probe.poll() is None:
@@ -214,14 +227,16 @@ def ticker_cost(build, template, base_env, extra_env):
     try:
         session = Session(driver, os.path.join(build, "terrace"))
         try:
-            apps = [pid for pid in descendants_of(driver.process.pid) if name_of(pid) == "terrace"]
             time.sleep(SETTLE_S)
-            before = tree_memory_mib(apps[0])
+            before = tree_memory_mib(session.pid)
             kind, value = session.invoke("toggle_ticker")
             if kind != "resolved":
                 raise RuntimeError(f"toggle_ticker was rejected: {value!r}")
             time.sleep(SETTLE_S)
-            after = tree_memory_mib(apps[0])
+            after = tree_memory_mib(session.pid)
+            status = session.exit_status()
+            if status is not None:
+                raise ProgramEnded(f"the program ended before its memory was read: {wait_status_text(status)}")
             return after[0] - before[0], after[1] - before[1]
         finally:
             session.close()
@@ -261,23 +276,41 @@ def main():
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 9
     names = os.environ.get("BENCH_CONFIGS", "bare,terrace,terrace-nocomp").split(",")
     base_env = dict(os.environ)
-    template = terrace_template(build, base_env)
+    try:
+        template = terrace_template(build, base_env)
+    except ProgramEnded as ended:
+        print(f"FAILED: {ended}")
+        return 1
     results = {name: {"layout": [], "data": [], "pss": [], "private": []} for name in names}
     ticker = {name: [] for name in names if CONFIGS[name]["program"] == "terrace"
               and not CONFIGS[name].get("settings_keys")}
+    failures = []
     try:
         for run in range(runs):
             # Interleaved, and each run starts with a different configuration.
             order = names[run % len(names):] + names[:run % len(names)]
             for name in order:
-                layout, data, pss, private, processes = one_start(build, CONFIGS[name], template, base_env)
+                try:
+                    layout, data, pss, private, processes = one_start(build, CONFIGS[name], template, base_env)
+                except ProgramEnded as ended:
+                    # A crash is a failure of the run, and leaves no figure behind.
+                    failures.append(f"run {run + 1} {name}: {ended}")
+                    print(f"run {run + 1} {name}: FAILED, {ended}", flush=True)
+                    layout = data = pss = private = None
+                else:
+                    print(f"run {run + 1} {name}: layout {layout and round(layout)} ms, data {data and round(data)} "
+                          f"ms, PSS {pss:.0f} MiB, private {private:.0f} MiB over {len(processes)} processes",
+                          flush=True)
                 for key, value in (("layout", layout), ("data", data), ("pss", pss), ("private", private)):
                     results[name][key].append(value)
-                print(f"run {run + 1} {name}: layout {layout and round(layout)} ms, data {data and round(data)} ms,"
-                      f" PSS {pss:.0f} MiB, private {private:.0f} MiB over {len(processes)} processes", flush=True)
         for run in range(max(3, runs // 3)):
             for name in ticker:
-                cost = ticker_cost(build, template, base_env, CONFIGS[name]["env"])
+                try:
+                    cost = ticker_cost(build, template, base_env, CONFIGS[name]["env"])
+                except ProgramEnded as ended:
+                    failures.append(f"ticker {run + 1} {name}: {ended}")
+                    print(f"ticker {run + 1} {name}: FAILED, {ended}", flush=True)
+                    continue
                 ticker[name].append(cost)
                 print(f"ticker {run + 1} {name}: PSS +{cost[0]:.0f} MiB, private +{cost[1]:.0f} MiB", flush=True)
     finally:
@@ -297,7 +330,13 @@ def main():
     for name, costs in ticker.items():
         print(f"opening the ticker, {CONFIGS[name]['label']}: PSS +{spread([c[0] for c in costs], 'MiB')},"
               f" private +{spread([c[1] for c in costs], 'MiB')}")
+    if failures:
+        print(f"\nFAILED: a program ended by itself {len(failures)} time(s):")
+        for line in failures:
+            print(f"  {line}")
+        return 1
+    return 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

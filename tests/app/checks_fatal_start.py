@@ -10,6 +10,8 @@ import subprocess
 import tempfile
 import time
 
+from harness import status_text
+
 TITLE = "看台 Terrace"
 HEADLINE = "看台无法启动："
 # An account number no password database entry has: a process running as it has no home folder.
@@ -48,21 +50,24 @@ def _shown_then_closed(checks, name, binary, env, ledger, message, log_file=None
     process = _start(binary, env, ledger, user)
     try:
         window = _dialog_of(process.pid)
-        checks.check(f"{name}: an error window appears", window is not None)
+        checks.check(f"{name}: an error window appears", window is not None,
+                     status_text(process.poll()))
         if window is None:
             return
         title = _xdotool("getwindowname", window)
         checks.check(f"{name}: the window carries the product name", title == TITLE, title)
         time.sleep(1)
-        checks.check(f"{name}: the program waits while the window is open", process.poll() is None, process.poll())
+        checks.check(f"{name}: the program waits while the window is open", process.poll() is None,
+                     status_text(process.poll()))
         _xdotool("windowfocus", "--sync", window)
         _xdotool("key", "--clearmodifiers", "Escape")
         try:
             status = process.wait(30)
         except subprocess.TimeoutExpired:
             status = None
+        # A signal (a crash on the way out, say) is no exit status, whatever its number.
         checks.check(f"{name}: closing the window ends the program with a non-zero status",
-                     status not in (None, 0), status)
+                     status is not None and status > 0, status_text(status))
     finally:
         if process.poll() is None:
             process.kill()
@@ -126,7 +131,8 @@ def fatal_start(checks, binary, ledger, base_env):
             process.kill()
             out, err = process.communicate(timeout=10)
             status = None
-        checks.check("no display: the program ends with a non-zero status", status not in (None, 0), status)
+        checks.check("no display: the program ends with a non-zero status", status is not None and status > 0,
+                     status_text(status))
         stderr = err.decode(errors="replace")
         checks.check("no display: standard error says why in Chinese",
                      HEADLINE + "无法连接 X11 图形显示" in stderr, stderr[-800:])

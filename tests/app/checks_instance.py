@@ -6,6 +6,7 @@ import subprocess
 import time
 
 import checks_desktop
+from harness import status_text
 
 NOTICE = "赛程数据加载失败"
 NOTICE_SHOWN = """
@@ -63,7 +64,7 @@ def second_start_hands_over(checks, session, binary, env, desktop, app_pids):
         status, errors = None, "still running after 60 s"
     took = time.time() - started
     checks.check("a second start of the same user exits with status 0 within 30 s",
-                 status == 0 and took < 30, (status, round(took, 1), errors))
+                 status == 0 and took < 30, (status_text(status), round(took, 1), errors))
     shown = session.wait_for("return document.visibilityState === 'visible';", timeout=10)
     checks.check("the second start brings the first one's hidden main window forward", shown, shown)
     items = desktop.wait_for(lambda e: e["event"] == "item", mark, timeout=2)

@@ -2,20 +2,28 @@
 terrace binary, the page-side calls through window.__TERRACE__, the tally of checks, and the
 clean-up of every process the test started.
 
+The driver starts each session's application through exit_recorder.py, which runs it as its child
+and records how it ended: an application that ends while nobody asked it to (a crash, above all)
+is told apart from one the test ended, and named with its signal or exit status.
+
 Python 3 standard library only.
 """
 
 import ctypes
 import json
 import os
+import shutil
 import signal
 import socket
 import sqlite3
 import subprocess
+import sys
 import tempfile
 import time
 import urllib.error
 import urllib.request
+
+EXIT_RECORDER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "exit_recorder.py")
 
 
 def free_port():
@@ -31,6 +39,29 @@ def refusing_port():
 
 # ---------------------------------------------------------------------------------------------
 # Processes
+
+
+def status_text(returncode):
+    """How a process ended, from a return code as subprocess gives it (minus the signal's number
+    when a signal ended it): "killed by SIGTRAP" or "exit status 3"."""
+    if returncode is None:
+        return "still running"
+    if returncode < 0:
+        try:
+            return f"killed by {signal.Signals(-returncode).name}"
+        except ValueError:
+            return f"killed by signal {-returncode}"
+    return f"exit status {returncode}"
+
+
+def wait_status_text(status):
+    """The same from a raw wait status, with the core dump when there was one."""
+    text = status_text(os.waitstatus_to_exitcode(status))
+    return text + " (core dumped)" if os.WIFSIGNALED(status) and os.WCOREDUMP(status) else text
+
+
+class ProgramEnded(RuntimeError):
+    """The application ended while it was being used; the message says how."""
 
 
 def _start_time(pid):
@@ -71,6 +102,8 @@ class ProcessLedger:
 
     def __init__(self):
         self.known = {}
+        # Every session opened by a driver of this ledger, to tell how each application ended.
+        self.sessions = []
 
     def note(self, pid):
         started = _start_time(pid)
@@ -87,6 +120,8 @@ class ProcessLedger:
                 and not _is_zombie(pid)]
 
     def end_all(self, grace=5.0):
+        for session in self.sessions:
+            session.expect_end()
         for sig in (signal.SIGTERM, signal.SIGKILL):
             for pid in self.alive():
                 try:
@@ -99,6 +134,11 @@ class ProcessLedger:
             if not self.alive():
                 return []
         return self.alive()
+
+    def unasked_ends(self):
+        """One line for each application that ended without the test asking it to: a signal, a
+        non-zero exit status, or any end before the test began to end it."""
+        return [text for text in (session.unasked_end() for session in self.sessions) if text]
 
 
 def _is_zombie(pid):
@@ -132,6 +172,9 @@ class Driver:
     def __init__(self, executable, env, ledger):
         self.port = free_port()
         self.ledger = ledger
+        self.sessions = []
+        # Where each session's launcher records how its application ended.
+        self.records = tempfile.mkdtemp(prefix="terrace-exits-")
         # Its own process group, so nothing it leaves behind can outlive the test unnoticed.
         self.process = subprocess.Popen([executable, f"--port={self.port}"], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
@@ -144,6 +187,7 @@ class Driver:
                 return
             except (OSError, RuntimeError):
                 time.sleep(0.1)
+        shutil.rmtree(self.records, ignore_errors=True)
         raise RuntimeError("WebKitWebDriver did not start")
 
     def request(self, method, path, body=None, timeout=60):
@@ -154,12 +198,29 @@ class Driver:
             with urllib.request.urlopen(req, timeout=timeout) as answer:
                 return json.loads(answer.read() or b"null")
         except urllib.error.HTTPError as error:
-            raise RuntimeError(f"{method} {path}: {error.code} {error.read().decode(errors='replace')}")
+            text = f"{method} {path}: {error.code} {error.read().decode(errors='replace')}"
+            ended = self.ended_sessions()
+            if ended:
+                raise ProgramEnded(f"{'; '.join(ended)} ({text})")
+            raise RuntimeError(text)
+        except OSError as error:
+            # A driver whose application has gone may also hang up or stop answering.
+            ended = self.ended_sessions()
+            if ended:
+                raise ProgramEnded(f"{'; '.join(ended)} ({method} {path}: {error!r})") from error
+            raise
+
+    def ended_sessions(self):
+        """How each application this driver started has ended, when one ended before the test
+        asked it to."""
+        return [text for text in (session.unasked_end(wait=1.0) for session in self.sessions) if text]
 
     def note_children(self):
         self.ledger.note_tree(self.process.pid)
 
     def stop(self):
+        for session in self.sessions:
+            session.expect_end()
         self.note_children()
         started = {pid: _start_time(pid) for pid in descendants_of(self.process.pid)}
         self.process.terminate()
@@ -176,15 +237,34 @@ class Driver:
         while left.alive() and time.time() < deadline:
             time.sleep(0.05)
         left.end_all()
+        # Every launcher has gone: what the records say now is final.
+        for session in self.sessions:
+            session.exit_status()
+        shutil.rmtree(self.records, ignore_errors=True)
 
 
 class Session:
-    """One start of terrace under the driver, with the page's channel ready."""
+    """One start of terrace under the driver, with the page's channel ready.
+
+    The driver runs exit_recorder.py, which runs `binary` as its child with the argv and
+    environment the driver gives, so the application cannot tell the difference; the record it
+    writes says how the application ended."""
 
     def __init__(self, driver, binary):
         self.driver = driver
-        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": {"binary": binary, "args": []}}}}
+        self.binary = binary
+        self.pid = self.pid_started = None
+        self.record_path = os.path.join(driver.records, f"session-{len(driver.sessions) + 1}.json")
+        self.record = {}
+        # CLOCK_MONOTONIC time from which the test itself is ending the application.
+        self.asked = None
+        driver.sessions.append(self)
+        driver.ledger.sessions.append(self)
+        options = {"binary": sys.executable, "args": ["-I", EXIT_RECORDER, self.record_path, binary]}
+        caps = {"capabilities": {"alwaysMatch": {"webkitgtk:browserOptions": options}}}
         self.id = driver.request("POST", "/session", caps)["value"]["sessionId"]
+        if self._read().get("pid") is None:
+            raise RuntimeError(f"the launcher of {binary} recorded no process: {self.record!r}")
         driver.note_children()
         # The page is ready once the shell's channel exists and the document has loaded.
         deadline = time.time() + 30
@@ -252,10 +332,72 @@ class Session:
         return answer
 
     def close(self):
+        self.expect_end()
         try:
             self.driver.request("DELETE", f"/session/{self.id}", timeout=20)
         except (OSError, RuntimeError):
             pass
+
+    # How the application ended
+
+    def expect_end(self):
+        """From now on the test is ending the application itself (closing the session, stopping
+        the driver, the tray's 退出): an end by SIGTERM, by SIGKILL or with exit status 0 is what
+        it asked for."""
+        if self.asked is None:
+            self.asked = time.monotonic()
+
+    def _read(self):
+        try:
+            with open(self.record_path) as f:
+                self.record = json.load(f)
+        except (OSError, ValueError):
+            pass  # not written yet, or already removed with the driver: the last one read stands
+        if self.pid is None and self.record.get("pid") is not None:
+            self.pid = self.record["pid"]
+            self.pid_started = _start_time(self.pid)
+        return self.record
+
+    def _launcher_alive(self):
+        launcher = self.record.get("launcher")
+        return launcher is not None and _start_time(launcher) is not None and not _is_zombie(launcher)
+
+    def exit_status(self, wait=2.0):
+        """The application's raw wait status once it has ended, else None. An application gone
+        with no end in the record went with its launcher, by the SIGKILL the launcher leaves it."""
+        deadline = time.monotonic() + wait
+        while True:
+            record = self._read()
+            if "status" in record:
+                return record["status"]
+            if self.pid is None:
+                return None  # the launcher has not started the program yet
+            if self.pid_started is not None and _start_time(self.pid) == self.pid_started \
+                    and not _is_zombie(self.pid):
+                return None
+            if not self._launcher_alive():
+                # No end recorded and the launcher gone: it was killed, and the program with it.
+                self.record = dict(record, status=int(signal.SIGKILL), ended=None, forwarded=None)
+                return self.record["status"]
+            if time.monotonic() > deadline:
+                return None  # gone, but its launcher has not written the end yet
+            time.sleep(0.05)
+
+    def unasked_end(self, wait=2.0):
+        """A line saying how the application ended when the test did not ask for that end (any
+        signal or exit status before it asked; after it asked, anything but SIGTERM, SIGKILL or
+        exit status 0); None while it runs or when the end was the test's."""
+        status = self.exit_status(wait)
+        if status is None:
+            return None
+        ended = self.record.get("ended")
+        asked = self.asked is not None and (ended is None or ended >= self.asked)
+        expected = os.waitstatus_to_exitcode(status) in (0, -signal.SIGTERM, -signal.SIGKILL)
+        if asked and expected:
+            return None
+        after = f" {ended - self.record['started']:.1f} s after its start" if ended and "started" in self.record else ""
+        when = "while the test was ending it" if asked else "before the test asked it to end"
+        return f"{self.binary} (pid {self.pid}) {wait_status_text(status)}{after}, {when}"
 
 
 # ---------------------------------------------------------------------------------------------

@@ -32,6 +32,18 @@ def installed_files(prefix):
     return {str(p.relative_to(prefix)) for p in prefix.rglob("*") if not p.is_dir()}
 
 
+def status_text(returncode):
+    """How a process ended, from its return code: "killed by SIGSEGV" or "exit status 1"."""
+    if returncode is None:
+        return "still running"
+    if returncode < 0:
+        try:
+            return f"killed by {signal.Signals(-returncode).name}"
+        except ValueError:
+            return f"killed by signal {-returncode}"
+    return f"exit status {returncode}"
+
+
 def refusing_url():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
@@ -82,7 +94,7 @@ def check_start(checks, argv, entry, home):
         window = find_window(process.pid, time.monotonic() + 30)
         still_running = process.poll() is None
         checks.check("the installed executable starts and shows its main window", window is not None,
-                     f"exit status {process.returncode}" if not still_running else "no window within 30 s")
+                     status_text(process.returncode) if not still_running else "no window within 30 s")
         if window is not None:
             reported = wm_class(window)
             checks.check("the window's WM_CLASS is what the desktop entry's StartupWMClass names",
@@ -90,6 +102,9 @@ def check_start(checks, argv, entry, home):
                          f"WM_CLASS {reported}, StartupWMClass {entry.get('StartupWMClass')!r}")
         checks.check("the application made its data folder in the given home",
                      (home / ".local/share" / APP_ID / "app.db").exists())
+        if still_running:
+            checks.check("the installed executable runs until the test ends it", process.poll() is None,
+                         status_text(process.poll()))
     finally:
         if process.poll() is None:
             os.killpg(process.pid, signal.SIGTERM)
@@ -98,6 +113,10 @@ def check_start(checks, argv, entry, home):
             except subprocess.TimeoutExpired:
                 os.killpg(process.pid, signal.SIGKILL)
                 process.wait()
+            # Anything but the end it was sent (a crash on the way out, say) is a failure.
+            checks.check("the installed executable ends on SIGTERM without a crash",
+                         process.returncode in (0, -signal.SIGTERM, -signal.SIGKILL),
+                         status_text(process.returncode))
         log.seek(0)
         output = log.read()
         log.close()

@@ -297,6 +297,8 @@ def main():
             site.stop()
         ledger.end_all()
         shutil.rmtree(scratch, ignore_errors=True)
+    ended = ledger.unasked_ends()
+    checks.check("no application ended unless the test ended it (no crash)", not ended, "\n     ".join(ended))
     print(f"{checks.passed} passed, {checks.failed} failed")
     return 1 if checks.failed else 0
 
