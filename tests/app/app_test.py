@@ -16,6 +16,9 @@ Scenarios, one application home each:
   B  every source refusing, light desktop theme: schedule-error (and its notice, although the
      failure comes before the page listens), the light theme, the floating score window, a second
      start that hands over to the running one, and the global shortcut without a live match.
+  S  a match live and the floating score window open (checks_stress.py): 300 page switches 100 ms
+     apart through every entry of the sidebar; the same process then still answers a command and
+     shows the overview's live match.
   U  the self-updater (checks_update.py): bad packages refused, then the update dialog installs
      a signed package over a copy of the test build and the restart runs it.
 Then hostile and unusable store files (checks_readers.py), and start-ups that cannot go on
@@ -46,6 +49,7 @@ import checks_page  # noqa: E402
 import checks_recovery  # noqa: E402
 import checks_readers  # noqa: E402
 import checks_shell  # noqa: E402
+import checks_stress  # noqa: E402
 import checks_update  # noqa: E402
 import checks_tray  # noqa: E402
 import checks_round_trip  # noqa: E402
@@ -180,6 +184,7 @@ def scenario_unreachable(checks, binary, webdriver, ledger, base_env, desktop):
             tray = checks_tray.item_service(desktop, mark)
             checks.guarded("the tray click check without a live match", checks_tray.activate_shows_and_routes,
                            checks, session, desktop, tray, "/overview", "no live match")
+            session.expect_end()  # 退出 ends it with status 0; any other end is still a failure
             checks.guarded("the tray quit check", checks_tray.quit_ends_the_process, checks, desktop, tray,
                            driver.process.pid)
         finally:
@@ -209,7 +214,8 @@ def main():
     try:
         # Started before any application, so each one finds the desktop's services already there.
         desktop = checks_desktop.FakeDesktop(daemon, ledger)
-        for scenario in (scenario_served, scenario_unreachable, checks_update.scenario_update):
+        for scenario in (scenario_served, scenario_unreachable, checks_stress.scenario_stress,
+                         checks_update.scenario_update):
             try:
                 scenario(checks, binary, webdriver, ledger, os.environ, desktop)
             except Exception as error:  # a broken start counts as a failure, not as a crash of the harness
@@ -227,6 +233,8 @@ def main():
             desktop.stop()
         left = ledger.end_all()
         checks.check("every process the test started has ended", not left, left)
+        ended = ledger.unasked_ends()
+        checks.check("no application ended unless the test ended it (no crash)", not ended, "\n     ".join(ended))
 
     print(f"{checks.passed} passed, {checks.failed} failed ({time.time() - started:.1f} s)")
     for name in checks.failures:

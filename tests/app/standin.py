@@ -9,6 +9,7 @@ import http.server
 import json
 import os
 import threading
+import time
 
 SCHEDULE_PATHS = (
     "/terrace/data/worldcup-2026.json",
@@ -85,6 +86,9 @@ class StandIn:
         }]}).encode()
         self.requests = []
         self.lock = threading.Lock()
+        # Seconds each AI answer is held back before it is sent: a slow AI service, whose answer
+        # reaches the page long after the question. Each request waits in a thread of its own.
+        self.ai_delay = 0.0
         stand_in = self
 
         class Handler(http.server.BaseHTTPRequestHandler):
@@ -105,6 +109,8 @@ class StandIn:
                 body = self.rfile.read(length)
                 stand_in.record(self, body)
                 path = self.path.split("?")[0]
+                if path in (OPENAI_PATH, ANTHROPIC_PATH) and stand_in.ai_delay > 0:
+                    time.sleep(stand_in.ai_delay)
                 if path == OPENAI_PATH:
                     answer = {"choices": [{"message": {"role": "assistant", "content": AI_ANSWER}}]}
                 elif path == ANTHROPIC_PATH:
