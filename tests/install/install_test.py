@@ -21,6 +21,9 @@ import time
 from pathlib import Path
 
 sys.dont_write_bytecode = True
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "app"))
+
+from harness import status_text  # noqa: E402
 
 from installed_files import (APP_ID, EXPECTED_FILES, Checks, check_data_files, exec_arguments,  # noqa: E402
                              run)
@@ -30,18 +33,6 @@ WINDOW_TITLE = "看台 Terrace"
 
 def installed_files(prefix):
     return {str(p.relative_to(prefix)) for p in prefix.rglob("*") if not p.is_dir()}
-
-
-def status_text(returncode):
-    """How a process ended, from its return code: "killed by SIGSEGV" or "exit status 1"."""
-    if returncode is None:
-        return "still running"
-    if returncode < 0:
-        try:
-            return f"killed by {signal.Signals(-returncode).name}"
-        except ValueError:
-            return f"killed by signal {-returncode}"
-    return f"exit status {returncode}"
 
 
 def refusing_url():
