@@ -37,10 +37,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "app"))
 sys.dont_write_bytecode = True
 import standin  # noqa: E402
-from checks_stress import ROUTES, application_pid, open_ticker, process_start, wait_live  # noqa: E402
+from checks_stress import LIVE_TEAMS, ROUTES, open_ticker, wait_live  # noqa: E402
 from harness import AppHome, Driver, ProcessLedger, Session, descendants_of  # noqa: E402
 
-LIVE_TEAMS = ("BRA", "MAR")
 AI_KEY = "sk-soak-not-a-secret"
 QUESTION = "巴西和摩洛哥谁的中场更强？（第 {} 问）"
 
@@ -65,13 +64,6 @@ def memory(pid):
     return rss_mib(pid), sum(rss_mib(p) for p in [pid] + descendants_of(pid))
 
 
-def set_score(stand_in, home_score, away_score):
-    """What the stand-in's football-data answer reports for the live match from now on."""
-    body = json.loads(stand_in.football_data_body)
-    body["matches"][0]["score"]["fullTime"] = {"home": home_score, "away": away_score}
-    stand_in.football_data_body = json.dumps(body).encode()
-
-
 class Soak:
     def __init__(self, binary, options):
         self.binary = binary
@@ -85,7 +77,7 @@ class Soak:
         self.ledger = ProcessLedger()
         self.driver = Driver(shutil.which("WebKitWebDriver") or "/usr/bin/WebKitWebDriver", env, self.ledger)
         self.session = None
-        self.pid = self.started = None
+        self.pid = None
         self.switches = self.switch_misses = 0
         self.missed = []                 # (address before, [address, current entry] after) of a few misses
         self.scored = 1                  # the stand-in's live match starts at 1-0
@@ -97,10 +89,9 @@ class Soak:
 
     def start(self):
         self.session = Session(self.driver, self.binary)
-        self.pid = application_pid(self.driver, self.binary)
-        self.started = process_start(self.pid) if self.pid else None
-        if self.started is None:
-            raise RuntimeError(f"no process of {self.binary} below the driver")
+        self.pid = self.session.pid
+        if not self.session.running():
+            raise RuntimeError(f"{self.binary} is not running under the driver")
         live = wait_live(self.session)
         if live != [standin.LIVE_MATCH]:
             raise RuntimeError(f"the stand-in's match did not turn live: {live!r}")
@@ -114,19 +105,15 @@ class Soak:
             raise RuntimeError(f"the AI profile was not saved: {status!r}")
 
     def alive(self):
-        return self.pid is not None and process_start(self.pid) == self.started
+        return self.session is not None and self.session.running()
 
     def check_alive(self):
         if not self.alive():
             raise Ended(f"the program (pid {self.pid}) ended")
 
     def how_it_ended(self):
-        """What the harness's launcher recorded of the program's end, when this harness keeps one."""
-        describe = getattr(self.session, "unasked_end", None)
-        try:
-            return describe() if describe else None
-        except Exception as error:  # a record that cannot be read says nothing more
-            return repr(error)
+        """What the launcher recorded of the program's end."""
+        return self.session.unasked_end()
 
     # What the session does
 
@@ -207,7 +194,7 @@ class Soak:
             now = time.monotonic()
             if now >= next_goal:
                 self.scored += 1
-                set_score(self.stand_in, self.scored, 0)
+                self.stand_in.set_live_score(self.scored, 0)
                 next_goal += options.goal_every
             if late_due and now >= late_due[0]:
                 late_due.pop(0)

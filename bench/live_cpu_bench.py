@@ -38,7 +38,6 @@ usage: xvfb-run -a -s "-screen 0 1920x1080x24" bench/live_cpu_bench.py build [--
 """
 
 import argparse
-import json
 import os
 import shutil
 import statistics
@@ -243,13 +242,6 @@ class Terrace:
         shutil.rmtree(self.home.root, ignore_errors=True)
 
 
-def set_score(stand_in, home_score, away_score):
-    """What the stand-in's football-data answer reports for the live match from now on."""
-    body = json.loads(stand_in.football_data_body)
-    body["matches"][0]["score"]["fullTime"] = {"home": home_score, "away": away_score}
-    stand_in.football_data_body = json.dumps(body).encode()
-
-
 # ---------------------------------------------------------------------------------------------
 # Runs
 
@@ -319,7 +311,7 @@ def goals(binary, base_env, stand_in, options):
                                    f"after {scored - 1} goals, {time.monotonic() - start:.0f} s into the window")
             if time.monotonic() < end:
                 scored += 1
-                set_score(stand_in, scored, 0)
+                stand_in.set_live_score(scored, 0)
         after = tree_ticks(app.root)
         elapsed = time.monotonic() - start
         if app.root not in after:
@@ -334,7 +326,7 @@ def goals(binary, base_env, stand_in, options):
         raise app.ended(error) or error
     finally:
         app.stop()
-        set_score(stand_in, 1, 0)
+        stand_in.set_live_score(1, 0)
 
 
 def spread(values):

@@ -88,6 +88,12 @@ void set_default_window_icon()
     g_object_unref(loader);
 }
 
+// The log file that every instance of one user writes to.
+std::filesystem::path log_file_of(const std::filesystem::path& data_dir)
+{
+    return data_dir / "logs" / (std::string(kProductName) + ".log");
+}
+
 } // namespace
 
 int run()
@@ -110,8 +116,9 @@ int run()
     // library's own words go to the log that the hung instance shares, for whoever looks into it.
     if (instance.role() == SingleInstance::Role::Secondary) {
         std::error_code ec;
-        if (const auto data_dir = resolve_app_data_dir(); data_dir && std::filesystem::is_directory(*data_dir / "logs", ec))
-            log::open_file(*data_dir / "logs" / (std::string(kProductName) + ".log"));
+        if (const auto data_dir = resolve_app_data_dir();
+            data_dir && std::filesystem::is_directory(log_file_of(*data_dir).parent_path(), ec))
+            log::open_file(log_file_of(*data_dir));
         LOG_ERROR(log::kTargetLib, "已运行的看台实例没有应答激活请求: " + instance.problem());
         return report_fatal_start_error(main_window_options().title, instance.unanswered_text(),
                                         DisplayState::Available);
@@ -127,7 +134,7 @@ int run()
             prepare_app_data_dir(*data_dir);
         } catch (const std::exception&) {
         }
-        log::open_file(*data_dir / "logs" / (std::string(kProductName) + ".log"));
+        log::open_file(log_file_of(*data_dir));
     }
     if (instance.role() == SingleInstance::Role::Unguarded)
         LOG_WARN(log::kTargetLib, "会话总线不可用，无法保证只运行一个实例: " + instance.problem());

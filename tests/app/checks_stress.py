@@ -5,13 +5,12 @@ mounts, while the layout and the floating window poll beside it, so the core ans
 bursts, often for a page that is already gone. The process must still be the same one
 afterwards, answer a command and show the page."""
 
-import os
 import shutil
 import time
 
 import checks_desktop
 import standin
-from harness import AppHome, Driver, Session, descendants_of
+from harness import AppHome, Driver, Session
 
 # The routes of the main window (ui/src/app/router.tsx), each reached from its sidebar entry.
 ROUTES = ("/overview", "/schedule", "/scores", "/standings", "/bracket", "/analysis", "/predict", "/teams",
@@ -75,28 +74,6 @@ PROGRESS = """const s = window.__terraceSwitches;
     return s ? [s.made, s.moved, s.drawn, s.done, s.took, s.missed, Object.values(s.routes)] : null;"""
 
 
-def process_start(pid):
-    """The kernel's start time of a live process; none once it has gone or is a zombie."""
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-    except OSError:
-        return None
-    return None if fields[0] == "Z" else int(fields[19])
-
-
-def application_pid(driver, binary):
-    """The process running `binary` below the driver (the driver may start it through a launcher)."""
-    target = os.path.realpath(binary)
-    for pid in descendants_of(driver.process.pid):
-        try:
-            if os.path.realpath(f"/proc/{pid}/exe") == target:
-                return pid
-        except OSError:
-            continue
-    return None
-
-
 def wait_live(session, timeout=30.0):
     """The start-up preload does not ask football-data; a reload does and turns the stand-in's match
     live. Returns the ids the core lists as live."""
@@ -121,7 +98,7 @@ def open_ticker(session):
     return outcome, shown
 
 
-def run_switches(session, pid, started):
+def run_switches(session):
     """Runs the page's switching loop and watches the process while it runs. Returns the loop's last
     progress, whether the process is the same live one at the end, the seconds spent, and what cut
     the watch short, if anything."""
@@ -134,7 +111,7 @@ def run_switches(session, pid, started):
     progress, problem = None, None
     while time.monotonic() < deadline:
         time.sleep(0.5)
-        if process_start(pid) != started:
+        if not session.running():
             break
         try:
             now = session.script(PROGRESS)
@@ -149,7 +126,7 @@ def run_switches(session, pid, started):
             break
     else:
         problem = "the switches did not finish in time"
-    alive = process_start(pid) == started
+    alive = session.running()
     spent = time.monotonic() - begun
     if not alive and problem is None:
         # The driver's answer for a session whose application has gone says what it knows of the end.
@@ -171,7 +148,7 @@ def scenario_stress(checks, binary, webdriver, ledger, base_env, desktop):
         driver = Driver(webdriver, env, ledger)
         session = Session(driver, binary)
         try:
-            checks.guarded("the page switching checks", page_switching, checks, session, driver, binary)
+            checks.guarded("the page switching checks", page_switching, checks, session)
         finally:
             session.close()
     finally:
@@ -181,19 +158,18 @@ def scenario_stress(checks, binary, webdriver, ledger, base_env, desktop):
         shutil.rmtree(home.root, ignore_errors=True)
 
 
-def page_switching(checks, session, driver, binary):
-    pid = application_pid(driver, binary)
-    started = process_start(pid) if pid else None
+def page_switching(checks, session):
+    pid = session.pid
     live = wait_live(session)
     outcome, ticker_shown = open_ticker(session)
-    ready = pid is not None and started is not None and live == [standin.LIVE_MATCH] \
+    ready = session.running() and live == [standin.LIVE_MATCH] \
         and outcome == ("resolved", True) and ticker_shown
     checks.check("before the switches a match is live and the floating score window is open", ready,
                  (pid, live, outcome, ticker_shown))
     if not ready:
         return
 
-    progress, alive, spent, problem = run_switches(session, pid, started)
+    progress, alive, spent, problem = run_switches(session)
     made, moved, drawn, done, took, missed, routes = progress or (0, 0, 0, False, None, [], [])
     checks.check(f"the process lives through {SWITCHES} page switches {PACE_MS} ms apart with a match live and "
                  "the ticker open", alive and done and made == SWITCHES,
@@ -223,6 +199,6 @@ def page_switching(checks, session, driver, binary):
         const text = (id) => { const e = document.querySelector(`[data-testid="${id}"]`); return e ? e.textContent.trim() : null; };
         return [location.pathname, text('page-title'), text('featured-score'), text('live-badge')];""")
     checks.check("after the switches the same process answers get_overview and shows the live match on the overview",
-                 process_start(pid) == started and overview[0] == "resolved"
+                 session.running() and overview[0] == "resolved"
                  and [m["id"] for m in overview[1]["live"]] == [standin.LIVE_MATCH] and bool(shown),
                  (overview if overview[0] != "resolved" else overview[1]["live"], seen))

@@ -362,6 +362,12 @@ class Session:
         launcher = self.record.get("launcher")
         return launcher is not None and _start_time(launcher) is not None and not _is_zombie(launcher)
 
+    def running(self):
+        """Whether the application of this session is still the same live process (a recycled
+        process id is not mistaken for it)."""
+        return self.pid is not None and self.pid_started is not None \
+            and _start_time(self.pid) == self.pid_started and not _is_zombie(self.pid)
+
     def exit_status(self, wait=2.0):
         """The application's raw wait status once it has ended, else None. An application gone
         with no end in the record went with its launcher, by the SIGKILL the launcher leaves it."""
@@ -372,8 +378,7 @@ class Session:
                 return record["status"]
             if self.pid is None:
                 return None  # the launcher has not started the program yet
-            if self.pid_started is not None and _start_time(self.pid) == self.pid_started \
-                    and not _is_zombie(self.pid):
+            if self.running():
                 return None
             if not self._launcher_alive():
                 # No end recorded and the launcher gone: it was killed, and the program with it.

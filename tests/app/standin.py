@@ -139,6 +139,12 @@ class StandIn:
     def url(self):
         return f"http://127.0.0.1:{self.server.server_address[1]}"
 
+    def set_live_score(self, home_score, away_score):
+        """What the football-data answer reports for the live match from now on."""
+        body = json.loads(self.football_data_body)
+        body["matches"][0]["score"]["fullTime"] = {"home": home_score, "away": away_score}
+        self.football_data_body = json.dumps(body).encode()
+
     def record(self, handler, body):
         with self.lock:
             self.requests.append({"method": handler.command, "path": handler.path,

@@ -6,6 +6,7 @@
  * played. In `pre` and `mid` one match is being played at the harness's START. Kickoffs are
  * three hours apart and placed around START so that each document's moment is START itself.
  */
+import { UNCONFIGURED } from './analysisFixtures.mjs';
 import { START } from './harness.mjs';
 
 const HOUR = 3600_000;
@@ -184,7 +185,7 @@ export function documentAnswers(doc) {
     get_bracket: bracket,
     get_favorites: [matches[0].home, matches[1].home, 'ARG'],
     refresh_scores: 0,
-    get_ai_config: { configured: false, provider: 'openai_compatible', baseUrl: null, model: '' },
+    get_ai_config: UNCONFIGURED,
     get_match_analysis: {
       matchId: open.id,
       home: open.home,
